@@ -1,0 +1,209 @@
+/*
+ * Ridgel fingerprint library: the C API.
+ *
+ * Conventions
+ * - Every function returns an int (RdReturnCode). Values of zero or more are
+ *   results (success, match decision, quality or enrollment class); negative
+ *   values are errors.
+ * - Buffers belong to the caller. The library keeps no pointer beyond the
+ *   call, except the callbacks given to RdCapInitialize / RdCapStartCapture
+ *   and the plug-in object given to RdCapAddPlugin.
+ * - A raw image is 8-bit grey, width x height bytes, row-major, top row
+ *   first, with its resolution in dots per inch.
+ * - Input templates carry no length: their format is recognised from the
+ *   bytes. Output templates go into a caller buffer whose capacity is passed
+ *   in an int* and replaced, on success, by the number of bytes written; a
+ *   template that does not fit returns RD_ERROR_BUFFER_TOO_SMALL.
+ * - Context ids are 0..31; RdInitialize creates context 0. Calls on one
+ *   context are serialised, calls on different contexts run in parallel.
+ *   RdInitialize, RdFinalize and RdSetBiometricDisplayColors must not run
+ *   while any other call is running.
+ */
+#ifndef RIDGEL_RIDGEL_H_
+#define RIDGEL_RIDGEL_H_
+
+#ifdef __cplusplus
+extern "C" {
+#endif
+
+#if defined(__GNUC__)
+#define RD_EXPORT __attribute__((visibility("default")))
+#else
+#define RD_EXPORT
+#endif
+
+/* ---- Return codes ------------------------------------------------------ */
+
+typedef enum RdReturnCode {
+  RD_OK = 0,                          /* success; also "no match" */
+  RD_MATCH = 1,                       /* score reached the threshold */
+  RD_DEFAULT_USED = 3,                /* parameter out of range: set reset to defaults */
+  RD_ENROLL_MAX_SAMPLES = 4,          /* enrollment already holds 20 samples */
+  RD_ERROR_ALREADY_INITIALIZED = -1,  /* RdInitialize while initialised */
+  RD_ERROR_NOT_INITIALIZED = -2,      /* library or capture manager not initialised */
+  RD_ERROR_INVALID_ARGUMENT = -5,     /* a required pointer is null; unreadable query */
+  RD_ERROR_ALLOCATION = -7,           /* out of memory or no free context slot */
+  RD_ERROR_INVALID_TEMPLATE = -8,     /* template bytes that no format reads */
+  RD_ERROR_WRONG_STATE = -107,        /* call out of order */
+  RD_ERROR_EXTRACTION = -108,         /* extraction failed, not for low quality */
+  RD_ERROR_CONTEXT_NOT_CREATED = -111,/* RdDestroyContext on an empty slot */
+  RD_ERROR_INVALID_CONTEXT = -112,    /* context id outside 0..31, or empty slot */
+  RD_ERROR_UNEXPECTED = -113,         /* any failure without a code of its own */
+  RD_ERROR_BUFFER_TOO_SMALL = -114,   /* the caller's output buffer is too small */
+  RD_ERROR_LOW_QUALITY = -115,        /* image or enrollment sample rejected for quality */
+  RD_ERROR_SENSOR_CLAIM = -201,       /* the reader cannot be claimed */
+  RD_ERROR_UNKNOWN_SENSOR = -204,     /* no plug-in object owns the sensor id */
+  RD_ERROR_FILE = -207,               /* file cannot be written, or no file name */
+  RD_ERROR_UNSUPPORTED_FORMAT = -208  /* format code or file type not supported */
+} RdReturnCode;
+
+/* Quality class returned by RdExtract / RdExtractEx. */
+enum {
+  RD_QUALITY_LOW = 0,    /* template quality below 20 */
+  RD_QUALITY_MEDIUM = 1, /* 20..59 */
+  RD_QUALITY_HIGH = 2    /* 60 and above */
+};
+
+/* Enrollment class returned by RdEnroll. */
+enum {
+  RD_ENROLL_NOT_READY = 0,
+  RD_ENROLL_LOW = 1,
+  RD_ENROLL_GOOD = 2,
+  RD_ENROLL_VERY_GOOD = 3
+};
+
+/* ---- Template formats -------------------------------------------------- */
+
+typedef enum RdTemplateFormat {
+  RD_TEMPLATE_DEFAULT = 0,  /* stored as format 1 */
+  RD_TEMPLATE_FORMAT1 = 1,  /* the library's own formats */
+  RD_TEMPLATE_FORMAT2 = 2,
+  RD_TEMPLATE_FORMAT3 = 3,
+  RD_TEMPLATE_CLASSIC = 100,/* classic format */
+  RD_TEMPLATE_ISO = 200,    /* ISO/IEC 19794-2 finger minutiae record */
+  RD_TEMPLATE_ANSI = 201    /* ANSI INCITS 378 finger minutiae record */
+} RdTemplateFormat;
+
+/* ---- Capture ----------------------------------------------------------- */
+
+/* Events of the capture callbacks. */
+typedef enum RdCapEvent {
+  RD_SENSOR_PLUG = 21,   /* status: the sensor is available */
+  RD_SENSOR_UNPLUG = 20, /* status: the sensor was removed */
+  RD_FINGER_DOWN = 11,   /* finger: a finger was placed */
+  RD_FINGER_UP = 10      /* finger: the finger was lifted */
+} RdCapEvent;
+
+/* Sensor ids are NUL-terminated; their first 4 characters name the plug-in
+ * object that owns the sensor ("File" for the built-in file device). The id
+ * and the image passed to a callback are valid only during the call. At most
+ * one application callback runs at a time. */
+typedef void (*RdCapStatusCallback)(const char* idSensor, int event);
+typedef void (*RdCapFingerCallback)(const char* idSensor, int event);
+typedef void (*RdCapImageCallback)(const char* idSensor, int width, int height,
+                                   const unsigned char* rawImage, int res);
+
+#ifdef __cplusplus
+class RdCaptureBase;
+#else
+typedef struct RdCaptureBase RdCaptureBase;
+#endif
+
+/* ---- Library and contexts ---------------------------------------------- */
+
+/* Initialises the library and creates the default context 0. */
+RD_EXPORT int RdInitialize(void);
+/* Deletes every context and returns the library to uninitialised. */
+RD_EXPORT int RdFinalize(void);
+/* Creates a context in the first free slot and writes its id (-7: none free). */
+RD_EXPORT int RdCreateContext(int* contextId);
+/* Deletes a context (-111: slot empty, -112: id outside 0..31). */
+RD_EXPORT int RdDestroyContext(int contextId);
+
+/* ---- Extraction and templates ------------------------------------------ */
+
+/* Extracts a format-1 template from a grey image; returns the quality class. */
+RD_EXPORT int RdExtract(const unsigned char* raw, int width, int height, int res,
+                        unsigned char* tpt, int* tptSize, int context);
+/* As RdExtract, writing the template in the given RdTemplateFormat. */
+RD_EXPORT int RdExtractEx(const unsigned char* raw, int width, int height, int res,
+                          unsigned char* tpt, int* tptSize, int context, int format);
+/* Reads a template of any supported format and writes it in another. */
+RD_EXPORT int RdConvertTemplate(const unsigned char* tpt, unsigned char* newTpt,
+                                int* newTptSize, int context, int format);
+
+/* ---- Matching ---------------------------------------------------------- */
+
+/* Compares two templates; writes the score, returns 1 (match) or 0. */
+RD_EXPORT int RdVerify(const unsigned char* queryTpt, const unsigned char* referenceTpt,
+                       int* score, int context);
+/* Reads and indexes the query once for the identifications that follow. */
+RD_EXPORT int RdIdentifyPrepare(const unsigned char* queryTpt, int context);
+/* Compares one candidate with the prepared query; 1 (match) or 0. */
+RD_EXPORT int RdIdentify(const unsigned char* referenceTpt, int* score, int context);
+/* Sets the identification threshold (10..200) and rotation tolerance (0..180 degrees). */
+RD_EXPORT int RdSetIdentifyParameters(int threshold, int rotationMax, int context);
+/* Sets the verification threshold (10..200) and rotation tolerance (0..180 degrees). */
+RD_EXPORT int RdSetVerifyParameters(int threshold, int rotationMax, int context);
+/* Reads the identification threshold and rotation tolerance. */
+RD_EXPORT int RdGetIdentifyParameters(int* threshold, int* rotationMax, int context);
+/* Reads the verification threshold and rotation tolerance. */
+RD_EXPORT int RdGetVerifyParameters(int* threshold, int* rotationMax, int context);
+
+/* ---- Enrollment -------------------------------------------------------- */
+
+/* Drops every enrollment sample of the context. */
+RD_EXPORT int RdStartEnroll(int context);
+/* Adds one sample; from the third on writes the consolidated template and
+ * returns the enrollment class (4: already 20 samples). */
+RD_EXPORT int RdEnroll(const unsigned char* raw, int width, int height, int res,
+                       unsigned char* tpt, int* tptSize, int* quality, int format,
+                       int context);
+
+/* ---- Display ----------------------------------------------------------- */
+
+/* Draws the template (and the context's last match; context -1 for none)
+ * over the grey image into rgb (width x height x 3 bytes). */
+RD_EXPORT int RdBiometricDisplayRaw(const unsigned char* tpt, const unsigned char* raw,
+                                    int width, int height, int res, unsigned char* rgb,
+                                    int context);
+/* Sets the six 0xRRGGBB display colours; 0x1fffffff suppresses drawing. */
+RD_EXPORT int RdSetBiometricDisplayColors(int minutiae, int matchedMinutiae, int segments,
+                                          int matchedSegments, int directions,
+                                          int matchedDirections);
+
+/* ---- Version and base64 ------------------------------------------------ */
+
+/* Writes the library version (6.0). */
+RD_EXPORT int RdGetRidgelVersion(unsigned char* major, unsigned char* minor);
+/* Encodes bytes as base64 text (no NUL); *outLength: capacity in, length out. */
+RD_EXPORT int RdEncodeBase64(const char* data, int length, char* out, unsigned int* outLength);
+/* Decodes base64 text; *outLength: capacity in, length out. */
+RD_EXPORT int RdDecodeBase64(const char* data, int length, char* out, unsigned int* outLength);
+/* Returns 1 when the text looks like base64, 0 otherwise. */
+RD_EXPORT int RdIsBase64Encoding(const char* data, int length);
+
+/* ---- Image capture ----------------------------------------------------- */
+
+/* Loads the capture plug-ins, adds the "File" device and starts reporting sensors. */
+RD_EXPORT int RdCapInitialize(RdCapStatusCallback status);
+/* Stops every capture object. */
+RD_EXPORT int RdCapFinalize(void);
+/* Starts delivering finger events and images of one sensor. */
+RD_EXPORT int RdCapStartCapture(const char* idSensor, RdCapFingerCallback finger,
+                                RdCapImageCallback image);
+/* Stops a sensor; no callback for it after the call returns. */
+RD_EXPORT int RdCapStopCapture(const char* idSensor);
+/* Registers a capture object supplied by the application. */
+RD_EXPORT int RdCapAddPlugin(RdCaptureBase* plugin);
+/* Loads a BMP image and delivers it through the "File" device (res -1: from the file). */
+RD_EXPORT int RdCapLoadImageFromFile(const char* fileName, int res);
+/* Writes a grey image to a file in the given image format. */
+RD_EXPORT int RdCapSaveRawImageToFile(const unsigned char* raw, int width, int height,
+                                      const char* fileName, int imageFormat);
+
+#ifdef __cplusplus
+}
+#endif
+
+#endif /* RIDGEL_RIDGEL_H_ */

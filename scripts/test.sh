@@ -1,0 +1,42 @@
+#!/usr/bin/env bash
+# Installs what the project needs, builds it and runs every test.
+#   scripts/test.sh                      release build with debug info, whole suite
+#   scripts/test.sh --sanitize address   ASan+UBSan build, whole suite
+#   scripts/test.sh --sanitize thread    TSan build, the concurrency tests
+set -euo pipefail
+cd "$(dirname "$0")/.."
+
+sanitize=""
+if [ "${1:-}" = "--sanitize" ]; then
+  sanitize="${2:?address or thread}"
+fi
+
+bash scripts/install-deps.sh
+
+jobs=$(nproc)
+build="build"
+ctest_args=(--output-on-failure -j "$jobs" --timeout 900)
+case "$sanitize" in
+  "") ;;
+  address)
+    build="build-asan"
+    export ASAN_OPTIONS="halt_on_error=1:abort_on_error=1:detect_leaks=1:strict_string_checks=1"
+    export UBSAN_OPTIONS="halt_on_error=1:print_stacktrace=1"
+    ;;
+  thread)
+    build="build-tsan"
+    export TSAN_OPTIONS="halt_on_error=1:second_deadlock_stack=1"
+    ctest_args+=(-L concurrency)
+    ;;
+  *) echo "unknown sanitizer: $sanitize" >&2; exit 2 ;;
+esac
+
+build_type=RelWithDebInfo
+[ -n "$sanitize" ] && build_type=Debug
+# A sanitizer build gets optimisation so the suite stays fast.
+extra_flags=()
+[ -n "$sanitize" ] && extra_flags=(-DCMAKE_CXX_FLAGS_DEBUG="-g -O1" -DCMAKE_C_FLAGS_DEBUG="-g -O1")
+
+cmake -S . -B "$build" -DCMAKE_BUILD_TYPE="$build_type" -DRIDGEL_SANITIZE="$sanitize" "${extra_flags[@]}"
+cmake --build "$build" -j "$jobs"
+ctest --test-dir "$build" "${ctest_args[@]}"
