@@ -32,10 +32,16 @@ static_assert(sizeof(ParametrosIdentificador) == 17 * sizeof(int32_t),
               "seventeen int32 fields");
 
 // Builds a set from its 17 fields in record order.
-ParametrosIdentificador parametrosDeCampos(const int32_t (&campos)[17]);
+constexpr ParametrosIdentificador parametrosDeCampos(const int32_t (&c)[17]) {
+  return {c[0], c[1], c[2],  c[3],  c[4],  c[5],  c[6],  c[7], c[8],
+          c[9], c[10], c[11], c[12], c[13], c[14], c[15], c[16]};
+}
 
-// The default sets, filled once at load and only read afterwards.
-extern const ParametrosIdentificador parametrosIdentificacaoPadrao;
-extern const ParametrosIdentificador parametrosVerificacaoPadrao;
+// The default sets: constants, so they are ready before any other static
+// initialiser runs.
+inline constexpr ParametrosIdentificador parametrosIdentificacaoPadrao =
+    parametrosDeCampos({0, 0, 0, 0, 45, 180, 90000, 16, 400, 15, 10, 15, 5, 5, 12, 2, -2});
+inline constexpr ParametrosIdentificador parametrosVerificacaoPadrao =
+    parametrosDeCampos({0, 0, 0, 0, 25, 180, 90000, 45, 2000, 2, 2, 15, 2, 5, 12, 2, -2});
 
 }  // namespace ridgel
