@@ -1,0 +1,108 @@
+// Code maps of the front end, one function per source.
+#include "frontend/context/code_maps.h"
+
+namespace ridgel {
+
+int mapExtractResult(int result) {
+  if (result == 1) return 0;
+  if (result == -5) return -115;
+  return -108;
+}
+
+int mapPublicFormat(int format) {
+  switch (format) {
+    case 0:
+    case 1:
+      return 1;
+    case 2:
+    case 3:
+    case 200:
+    case 201:
+      return format;
+    case 100:
+      return 99;
+    default:
+      return -208;
+  }
+}
+
+int mapMatcherResult(int result) {
+  switch (result) {
+    case 2:
+      return 1;
+    case 0:
+    case 1:
+      return 0;
+    case -1:
+      return -8;
+    case -5:
+    case -7:
+    case -107:
+      return result;
+    default:
+      return -113;
+  }
+}
+
+int mapConsolidateResult(int result) {
+  if (result >= 0) return result;
+  if (result == -1) return 0;
+  if (result == -3) return -114;
+  return -113;
+}
+
+int mapCaptureResult(int result) {
+  switch (result) {
+    case 0:
+      return 0;
+    case -14:
+      return -8;
+    case -13:
+      return -201;
+    case -10:
+      return -107;
+    case -4:
+      return -204;
+    case -2:
+      return -7;
+    default:
+      return -113;
+  }
+}
+
+int mapFileLoadResult(int result) {
+  switch (result) {
+    case 0:
+      return 0;
+    case -14:
+      return -207;
+    case -13:
+      return -201;
+    case -10:
+      return -107;
+    case -6:
+      return -208;
+    case -4:
+      return -204;
+    case -2:
+      return -7;
+    default:
+      return -113;
+  }
+}
+
+int qualityClass(signed char quality) {
+  if (quality < 20) return 0;
+  if (quality < 60) return 1;
+  return 2;
+}
+
+int enrollmentClass(int r, int q, int cov) {
+  if (q <= 9 || r <= 2) return 0;
+  if (q <= 39) return 1;
+  if (r <= 9 && cov <= 119) return 1;
+  if (q >= 70 && cov >= 140) return 3;
+  return 2;
+}
+
+}  // namespace ridgel

@@ -1,0 +1,80 @@
+// The engine context: parameter sets and the operations the exports reach.
+#include "frontend/context/ridgel_context.h"
+
+namespace ridgel {
+
+namespace {
+
+// The code of an operation whose engine is not part of the library yet.
+constexpr int kNotAvailable = -113;
+
+}  // namespace
+
+RidgelContext::~RidgelContext() = default;
+
+int RidgelContext::initialize() {
+  try {
+    identifyParameters_ = std::make_unique<ParametrosIdentificador>(kInitialIdentifySet);
+    verifyParameters_ = std::make_unique<ParametrosIdentificador>(kInitialVerifySet);
+  } catch (...) {
+    return -7;
+  }
+  return 0;
+}
+
+int RidgelContext::extract(const unsigned char*, int, int, int, unsigned char*, int*, int) {
+  return kNotAvailable;
+}
+
+int RidgelContext::convertTemplate(const unsigned char*, unsigned char*, int*, int) {
+  return kNotAvailable;
+}
+
+int RidgelContext::verify(const unsigned char*, const unsigned char*, int*) {
+  return kNotAvailable;
+}
+
+int RidgelContext::identifyPrepare(const unsigned char*) { return kNotAvailable; }
+
+int RidgelContext::identify(const unsigned char*, int*) { return kNotAvailable; }
+
+int RidgelContext::setParameters(ParametrosIdentificador& set,
+                                 const ParametrosIdentificador& defaults, int threshold,
+                                 int rotationMax) {
+  if (threshold < 10 || threshold > 200 || rotationMax < 0 || rotationMax > 180) {
+    set = defaults;
+    return 3;
+  }
+  set.limiarDecisao = threshold;
+  set.toleranciaRotacao = rotationMax;
+  return 0;
+}
+
+int RidgelContext::setIdentifyParameters(int threshold, int rotationMax) {
+  return setParameters(*identifyParameters_, parametrosIdentificacaoPadrao, threshold,
+                       rotationMax);
+}
+
+int RidgelContext::setVerifyParameters(int threshold, int rotationMax) {
+  return setParameters(*verifyParameters_, parametrosVerificacaoPadrao, threshold, rotationMax);
+}
+
+int RidgelContext::getIdentifyParameters(int* threshold, int* rotationMax) {
+  *threshold = identifyParameters_->limiarDecisao;
+  *rotationMax = identifyParameters_->toleranciaRotacao;
+  return 0;
+}
+
+int RidgelContext::getVerifyParameters(int* threshold, int* rotationMax) {
+  *threshold = verifyParameters_->limiarDecisao;
+  *rotationMax = verifyParameters_->toleranciaRotacao;
+  return 0;
+}
+
+int RidgelContext::startEnroll() { return 0; }
+
+int RidgelContext::enroll(const unsigned char*, int, int, int, unsigned char*, int*, int*, int) {
+  return kNotAvailable;
+}
+
+}  // namespace ridgel
