@@ -175,3 +175,25 @@ TEST_F(ContextTableTest, ExportsReachTheContextInTheirSlot) {
 
 }  // namespace
 }  // namespace ridgel::test
+
+namespace ridgel::test {
+namespace {
+
+TEST(ContextTableExitHandler, DestroyAllDeletesEveryContext) {
+  fakeEngine().reset();
+  ContextTable table;
+  table.TEST_setFactory(makeFakeContext);
+  ASSERT_EQ(0, table.initialize());
+  int id = -1;
+  ASSERT_EQ(0, table.createContext(&id));
+  ASSERT_EQ(0, table.createContext(&id));
+  table.destroyAll();
+  EXPECT_EQ(3, fakeEngine().destroyed);
+  EXPECT_FALSE(table.initialized());
+  EXPECT_EQ(nullptr, table.lockContext(0));
+  EXPECT_EQ(nullptr, table.lockContext(2));
+  fakeEngine().reset();
+}
+
+}  // namespace
+}  // namespace ridgel::test
