@@ -113,6 +113,7 @@ TEST(HostileInputs, RandomBytesBehindOwnHeaders) {
   std::mt19937 rng(20261214);
   std::uniform_int_distribution<int> byte(0, 255);
   std::uniform_int_distribution<int> length(3, 80);
+  RdTemplate t;
   for (int iteration = 0; iteration < 6000; ++iteration) {
     std::vector<uint8_t> bytes(static_cast<size_t>(length(rng)));
     for (uint8_t& b : bytes) b = static_cast<uint8_t>(byte(rng));
@@ -121,7 +122,6 @@ TEST(HostileInputs, RandomBytesBehindOwnHeaders) {
     bytes[2] = static_cast<uint8_t>(1 + iteration % 3);
     if (bytes.size() > 3 && iteration % 2 == 0) bytes[3] = static_cast<uint8_t>(byte(rng) % 4);
     auto block = exactCopy(bytes);
-    RdTemplate t;
     const unsigned char* end = t.deserializeBounded(ByteView(block.get(), bytes.size()));
     if (end != nullptr) {
       EXPECT_LE(end, block.get() + bytes.size());

@@ -287,6 +287,8 @@ TEST(Format3, WriterRefusesCountsThatDoNotFit) {
   EXPECT_TRUE(serialize(t, kFormat3, 1 << 20).empty());
   t.reduzSegmentos(1);
   EXPECT_FALSE(serialize(t, kFormat3, 1 << 20).empty());
+  t.pointCount = 32768;  // the store holds it; the i16 field does not
+  EXPECT_TRUE(serialize(t, kFormat3, 1 << 20).empty());
 }
 
 }  // namespace

@@ -160,6 +160,31 @@ TEST(RdTemplate, ReadersGrowCapacities) {
   EXPECT_EQ(t.minutiaCount, 2);
 }
 
+TEST(RdTemplate, ConstroiCurvasOncePerPolyline) {
+  auto t = makeTemplate({{1, 1, 1, 0}});
+  t->pointCount = 3;
+  t->points()[0] = {0, 0};
+  t->points()[1] = {3, 0};
+  t->points()[2] = {3, 3};
+  t->polylineCount = 2;
+  t->polylines()[0] = {0, 2};
+  t->polylines()[1] = {2, 7};  // past the used points: left empty
+  t->curvesPainted = 1;
+  t->constroiCurvas();
+  ASSERT_NE(t->curves, nullptr);
+  EXPECT_EQ(t->curveCount, 2);
+  EXPECT_EQ(t->curves[0].id, 1);
+  EXPECT_EQ(t->curves[1].id, 2);
+  EXPECT_EQ(t->curves[1].count, 0);
+  EXPECT_EQ(t->curvesPainted, 0);
+  const TemplateCurve* built = t->curves.get();
+  t->constroiCurvas();
+  EXPECT_EQ(t->curves.get(), built);
+  t->limpa();
+  EXPECT_EQ(t->curves, nullptr);
+  EXPECT_EQ(t->curveCount, 0);
+}
+
 class TemplateFiles : public ::testing::Test {
  protected:
   void SetUp() override {
