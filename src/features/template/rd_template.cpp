@@ -157,6 +157,11 @@ void RdTemplate::calculaSegmento(int i) {
   }
 }
 
+int RdTemplate::geraSegmentosPadrao() {
+  return geraSegmentos(kGraphUseDelaunay, kGraphUseNeighbourTriangles, kGraphNeighbours,
+                       kGraphMinDistance);
+}
+
 void RdTemplate::constroiCurvas() {
   if (curves) return;
   curveCount = 0;
