@@ -3,6 +3,7 @@
 // qhull's facets into counter-clockwise triangles with opposite neighbours.
 #include "features/geometry/delaunay.h"
 
+#include <algorithm>
 #include <cmath>
 #include <cstdio>
 #include <limits>
@@ -147,6 +148,13 @@ int triangulateDelaunay(const DelaunayPoint* points, int count,
       std::swap(corner[1], corner[2]);
       std::swap(neighbour[1], neighbour[2]);
     }
+    // Start every triangle at its smallest point index, so the corner order
+    // does not depend on how qhull happened to build the facet.
+    int first = 0;
+    if (corner[1] < corner[first]) first = 1;
+    if (corner[2] < corner[first]) first = 2;
+    std::rotate(corner, corner + first, corner + 3);
+    std::rotate(neighbour, neighbour + first, neighbour + 3);
     out->corners.insert(out->corners.end(), corner, corner + 3);
     out->neighbours.insert(out->neighbours.end(), neighbour, neighbour + 3);
   }

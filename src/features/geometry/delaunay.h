@@ -12,9 +12,11 @@ struct DelaunayPoint {
 };
 
 // The triangulation in the shape the segment graph expects: zero-based point
-// indices, three per triangle in counter-clockwise order (positive signed area
-// in the x-y plane), and three neighbour triangles per triangle, neighbour k
-// lying opposite corner k, -1 where the side is on the convex hull.
+// indices, three per triangle in counter-clockwise order (positive signed
+// area in the x-y plane) starting at the triangle's smallest point index, and
+// three neighbour triangles per triangle, neighbour k lying opposite corner
+// k, -1 where the side is on the convex hull. The order of the triangles
+// themselves is not fixed.
 struct DelaunayTriangulation {
   std::vector<int> corners;
   std::vector<int> neighbours;

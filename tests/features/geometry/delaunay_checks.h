@@ -110,6 +110,7 @@ inline std::string checkTriangulation(const std::vector<IntPoint>& pts,
       usedIndex.insert(c[k]);
       used.insert(pts[c[k]]);
     }
+    if (c[0] > c[1] || c[0] > c[2]) return "triangle does not start at its smallest index";
     int64_t o = orient(pts[c[0]], pts[c[1]], pts[c[2]]);
     if (o <= 0) {
       fault << "triangle " << i << " not counter-clockwise or zero area";
