@@ -53,6 +53,7 @@ struct GraphCase {
   int k;
   bool neighbourTriangles;
   std::set<Pair> expected;
+  std::set<Pair> alternative = {};  // a second valid answer, if any
 };
 
 TEST(SegmentGraph, EdgeCases) {
@@ -79,8 +80,10 @@ TEST(SegmentGraph, EdgeCases) {
        {{100, 60}, {60, 130}, {150, 140}, core, delta}, 8, true, {{0, 1}, {0, 2}, {1, 2}}},
       {"core in the middle of a stored record",
        {{100, 60}, core, {60, 130}, delta, {150, 140}}, 0, true, {{0, 2}, {0, 4}, {2, 4}}},
+      // Either point at (0, 0) may stand for the position.
       {"duplicate positions: Delaunay over distinct ones",
-       {{0, 0}, {0, 0}, {40, 0}, {0, 40}}, 0, true, {{1, 2}, {1, 3}, {2, 3}}},
+       {{0, 0}, {0, 0}, {40, 0}, {0, 40}}, 0, true, {{0, 2}, {0, 3}, {2, 3}},
+       {{1, 2}, {1, 3}, {2, 3}}},
       // A 32-bit square of these differences wraps to 698 and would pass.
       {"extreme coordinates do not wrap", {{-32768, 0}, {32767, 363}}, 8, true, {}},
   };
@@ -90,11 +93,7 @@ TEST(SegmentGraph, EdgeCases) {
     fill(t, c.points);
     EXPECT_EQ(t.geraSegmentos(true, c.neighbourTriangles, c.k, 4), 0);
     std::set<Pair> got = pairsOf(t);
-    if (c.name == std::string("duplicate positions: Delaunay over distinct ones")) {
-      // Either point at (0, 0) may stand for the position.
-      std::set<Pair> alternative = {{0, 2}, {0, 3}, {2, 3}};
-      EXPECT_TRUE(got == c.expected || got == alternative);
-    } else {
+    if (c.alternative.empty() || got != c.alternative) {
       EXPECT_EQ(got, c.expected);
     }
     EXPECT_EQ(int(got.size()), t.segmentCount) << "a pair was added twice";
