@@ -61,8 +61,10 @@ class RdTemplate : public RdSerializavel {
   int32_t fingerprintClass = kClassUnknown;
   TemplateLimits limits;
   std::unique_ptr<PolylineStore> store;    // always allocated
-  int16_t pointCount = 0;
-  int16_t polylineCount = 0;
+  // Used entries of the store (at most kMaxPolylinePoints / kMaxPolylines);
+  // 32-bit because the point store holds more than an i16 can count.
+  int32_t pointCount = 0;
+  int32_t polylineCount = 0;
   std::unique_ptr<std::vector<Ridge>> ridges;  // absent after the default constructor
   uint8_t curvesPainted = 0;
   int32_t width = kUnknownImageSize;

@@ -39,7 +39,7 @@ unsigned char* RdTemplate::serializaFormato(unsigned char* out, int* size, int c
   if (s == nullptr) return nullptr;
   try {
     return s->serializa(this, out, size);
-  } catch (const std::exception&) {
+  } catch (...) {
     return nullptr;
   }
 }
@@ -82,7 +82,7 @@ const unsigned char* RdTemplate::deserializeWith(ByteView in, bool headerBounded
       }
       ordenaMinucias();
       return end;
-    } catch (const std::exception&) {
+    } catch (...) {
       continue;  // this format failed; try the next one
     }
   }
