@@ -96,8 +96,8 @@ std::optional<ByteImage> ByteImage::boxMean(int r) const {
     for (int x = 0; x < width_; ++x) {
       const int x0 = std::max(0, x - r);
       const int x1 = static_cast<int>(std::min<int64_t>(width_, static_cast<int64_t>(x) + r + 1));
-      const int64_t sum = sums[y1 * stride + x1] - sums[y0 * stride + x1] -
-                          sums[y1 * stride + x0] + sums[y0 * stride + x0];
+      const int64_t sum = sums[y1 * stride + x1] - sums[y0 * stride + x1] - sums[y1 * stride + x0] +
+                          sums[y0 * stride + x0];
       const int64_t count = static_cast<int64_t>(x1 - x0) * (y1 - y0);
       out.at(x, y) = static_cast<uint8_t>(sum / count);
     }

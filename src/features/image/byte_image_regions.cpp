@@ -112,8 +112,8 @@ bool ByteImage::centroidOfValue(uint8_t v, float& x, float& y) const {
 }
 
 int ByteImage::ringSum(int x, int y, int r) const {
-  if (x < kRingWindowRadius || y < kRingWindowRadius ||
-      x >= width_ - kRingWindowRadius || y >= height_ - kRingWindowRadius) {
+  if (x < kRingWindowRadius || y < kRingWindowRadius || x >= width_ - kRingWindowRadius ||
+      y >= height_ - kRingWindowRadius) {
     return 0;
   }
   int sum = 0;

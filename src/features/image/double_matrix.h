@@ -29,9 +29,7 @@ class DoubleMatrix : public MatrixBase {
   const double* data() const { return elements_.data(); }
   // REQUIRES: 0 <= y < height().
   double* row(int y) { return elements_.data() + static_cast<std::size_t>(y) * width_; }
-  const double* row(int y) const {
-    return elements_.data() + static_cast<std::size_t>(y) * width_;
-  }
+  const double* row(int y) const { return elements_.data() + static_cast<std::size_t>(y) * width_; }
   // REQUIRES: contains(x, y).
   double& at(int x, int y) { return row(y)[x]; }
   double at(int x, int y) const { return row(y)[x]; }

@@ -1,4 +1,5 @@
-// Image-file type detection from a file's first bytes.
+// Image-file type detection from a file's first bytes. Thread-safe for
+// distinct streams.
 #pragma once
 
 #include <istream>

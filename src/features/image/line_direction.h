@@ -1,5 +1,5 @@
 // Angle and direction of the line through two pixel points, in whole
-// degrees with rows growing downwards.
+// degrees with rows growing downwards. Thread-safe: pure functions.
 #pragma once
 
 namespace ridgel {

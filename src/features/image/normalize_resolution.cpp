@@ -26,8 +26,8 @@ SourceSpan centralSpan(int size, int kept) {
 
 // Work size along one axis of a side of `size` pixels at `resolution` dpi.
 int64_t scaledSide(int size, int resolution) {
-  return static_cast<int64_t>(std::trunc(static_cast<double>(size) / resolution *
-                                         kWorkResolutionDpi));
+  return static_cast<int64_t>(
+      std::trunc(static_cast<double>(size) / resolution * kWorkResolutionDpi));
 }
 
 // Source pixels that map onto `limit` work pixels at `resolution` dpi.

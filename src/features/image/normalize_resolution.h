@@ -1,5 +1,6 @@
 // Brings a caller's grey image to the extractor's 500 dpi work image within
 // the template limits: copy, central crop or area-weighted resampling.
+// Thread-safe for distinct work images.
 #pragma once
 
 #include <cstdint>

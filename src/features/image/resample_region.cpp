@@ -1,4 +1,4 @@
-// Separable area-weighted resampler: a list of horizontal pieces cut at
+// Separable area-weighted resampler: a list of horizontal stretches cut at
 // every source and destination pixel edge, walked again vertically row by
 // row while the destination rows are accumulated.
 #include "features/image/resample_region.h"
@@ -13,23 +13,29 @@ namespace ridgel {
 namespace {
 
 // One stretch of a source row or column between two consecutive edges.
-struct Piece {
-  double length;    // in source pixels
-  int source;       // source index, relative to the window
-  int destination;  // destination index
-  double end;       // position of the piece's end inside its source pixel, 0..1
-  bool closesDestination;  // the piece ends a destination pixel
+struct Stretch {
+  double length;           // in source pixels
+  int source;              // source index, relative to the window
+  int destination;         // destination index
+  double end;              // position of the stretch's end inside its source pixel, 0..1
+  bool closesDestination;  // the stretch ends a destination pixel
 };
 
 // Cuts 0..sourceSize at every source pixel edge (the integers) and every
-// destination pixel edge (multiples of scale). Edges within the tolerance of
-// each other are one cut. The walk stops after exactly destinationSize
-// destination pixels, the last of which ends at sourceSize, so rounding can
-// never add a piece past either end. At most sourceSize + destinationSize
-// pieces.
-std::vector<Piece> cutPieces(int sourceSize, int destinationSize, double scale) {
-  std::vector<Piece> pieces;
-  pieces.reserve(static_cast<std::size_t>(sourceSize) + destinationSize);
+// destination pixel edge (multiples of scale). A destination edge that falls
+// within the tolerance past a source edge closes both pixels at once. The
+// walk stops after exactly destinationSize destination pixels, the last of
+// which ends at sourceSize, so rounding can never add a stretch past either
+// end. At most sourceSize + destinationSize stretches.
+//
+// A stretch's `end` is where it ends inside its source pixel: the fraction
+// reached when a destination edge cuts the pixel, 1 when the stretch runs to
+// the pixel's right edge (also when a destination edge falls on it; reading
+// 0 there would fall back to the pixel's own value and zigzag an enlarged
+// ramp).
+std::vector<Stretch> cutStretches(int sourceSize, int destinationSize, double scale) {
+  std::vector<Stretch> stretches;
+  stretches.reserve(static_cast<std::size_t>(sourceSize) + destinationSize);
   double position = 0.0;
   int j = 0;
   int k = 0;
@@ -37,20 +43,20 @@ std::vector<Piece> cutPieces(int sourceSize, int destinationSize, double scale) 
     const double d = (k + 1 == destinationSize) ? sourceSize : (k + 1) * scale;
     const double e = j + 1.0;
     if (e + kResampleEdgeTolerance >= d) {
-      pieces.push_back({d - position, j, k, std::clamp(d - j, 0.0, 1.0), true});
+      stretches.push_back({d - position, j, k, std::clamp(d - j, 0.0, 1.0), true});
       position = d;
       ++k;
       if (d >= e && j + 1 < sourceSize) ++j;
     } else {
-      pieces.push_back({e - position, j, k, 1.0, false});
+      stretches.push_back({e - position, j, k, 1.0, false});
       position = e;
       ++j;
     }
   }
-  return pieces;
+  return stretches;
 }
 
-// Resampling state of one call: the window, the horizontal pieces and the
+// Resampling state of one call: the window, the horizontal stretches and the
 // horizontally combined rows.
 class Resampler {
  public:
@@ -60,12 +66,12 @@ class Resampler {
         stride_(stride),
         sourceWidth_(sourceWidth),
         interpolateX_(scaleX < 1.0),
-        pieces_(cutPieces(sourceWidth, destinationWidth, scaleX)),
+        stretches_(cutStretches(sourceWidth, destinationWidth, scaleX)),
         cachedRows_{-1, -1},
         combined_{std::vector<double>(destinationWidth), std::vector<double>(destinationWidth)} {}
 
   // Row r of the window combined horizontally: for each destination column,
-  // the sum of piece length x horizontal sample over its pieces. The two
+  // the sum of stretch length x horizontal sample over its stretches. The two
   // most recently requested rows are kept, so a returned row stays valid
   // through the next call.
   const std::vector<double>& combinedRow(int r) {
@@ -82,7 +88,7 @@ class Resampler {
     std::vector<double>& out = combined_[slot];
     std::fill(out.begin(), out.end(), 0.0);
     const uint8_t* src = window_ + static_cast<std::size_t>(r) * stride_;
-    for (const Piece& p : pieces_) {
+    for (const Stretch& p : stretches_) {
       double sample = src[p.source];
       if (interpolateX_) {
         const int next = std::min(p.source + 1, sourceWidth_ - 1);
@@ -99,7 +105,7 @@ class Resampler {
   std::size_t stride_;
   int sourceWidth_;
   bool interpolateX_;
-  std::vector<Piece> pieces_;
+  std::vector<Stretch> stretches_;
   int cachedRows_[2];
   std::vector<double> combined_[2];
   int lastUsed_ = 1;
@@ -132,20 +138,20 @@ int resampleRegion(uint8_t* destination, const uint8_t* source, PixelPoint desti
   Resampler rows(window, sourceStride, sourceWidth, destinationWidth, scaleX);
   std::vector<double> accumulator(destinationWidth, 0.0);
 
-  for (const Piece& piece : cutPieces(sourceHeight, destinationHeight, scaleY)) {
-    const std::vector<double>& current = rows.combinedRow(piece.source);
+  for (const Stretch& stretch : cutStretches(sourceHeight, destinationHeight, scaleY)) {
+    const std::vector<double>& current = rows.combinedRow(stretch.source);
     if (interpolateY) {
       const std::vector<double>& next =
-          rows.combinedRow(std::min(piece.source + 1, sourceHeight - 1));
-      const double fy = piece.end;
+          rows.combinedRow(std::min(stretch.source + 1, sourceHeight - 1));
+      const double fy = stretch.end;
       for (int k = 0; k < destinationWidth; ++k) {
-        accumulator[k] += piece.length * ((1.0 - fy) * current[k] + fy * next[k]);
+        accumulator[k] += stretch.length * ((1.0 - fy) * current[k] + fy * next[k]);
       }
     } else {
-      for (int k = 0; k < destinationWidth; ++k) accumulator[k] += piece.length * current[k];
+      for (int k = 0; k < destinationWidth; ++k) accumulator[k] += stretch.length * current[k];
     }
-    if (piece.closesDestination) {
-      uint8_t* out = destination + static_cast<std::size_t>(piece.destination) * destinationWidth;
+    if (stretch.closesDestination) {
+      uint8_t* out = destination + static_cast<std::size_t>(stretch.destination) * destinationWidth;
       for (int k = 0; k < destinationWidth; ++k) {
         const double value = std::trunc(accumulator[k] / area + kResampleTruncationSlack);
         out[k] = static_cast<uint8_t>(std::clamp(value, 0.0, 255.0));

@@ -1,5 +1,6 @@
 // Area-weighted resampling of an image rectangle onto another rectangle,
-// and the pixel-address helpers of the same module.
+// and the pixel-address helpers of the same module. Thread-safe: no shared
+// state.
 #pragma once
 
 #include <cstddef>
@@ -13,7 +14,7 @@ struct PixelPoint {
   int16_t x;
 };
 
-// Piece boundaries closer than this (in source pixels) count as one edge.
+// Stretch boundaries closer than this (in source pixels) count as one edge.
 constexpr double kResampleEdgeTolerance = 0.0001;
 // Added before truncating an output pixel so that rounding noise in the
 // accumulated weights cannot turn an exact level k into k - 1.

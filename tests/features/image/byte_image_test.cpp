@@ -149,8 +149,7 @@ TEST(ByteImage, TwoImageOperationsCheckSizes) {
   const ByteImage other(3, 2, 0);
 
   EXPECT_EQ((std::vector<std::vector<int>>{{10, 100}, {5, 254}}), toRows(*a.absDifference(b)));
-  EXPECT_EQ((std::vector<std::vector<int>>{{0, 100}, {0, 254}}),
-            toRows(*a.subtractSaturating(b)));
+  EXPECT_EQ((std::vector<std::vector<int>>{{0, 100}, {0, 254}}), toRows(*a.subtractSaturating(b)));
   EXPECT_EQ((std::vector<std::vector<int>>{{0, 0}, {0, 255}}),
             toRows(*a.bothEqual(fromRows({{10, 0}, {1, 255}}), 255)));
   ByteImage sum = a;
@@ -183,8 +182,8 @@ TEST(ByteImage, SubImageChecksItsBounds) {
   EXPECT_EQ(image.at(1, 2), part->at(0, 0));
   EXPECT_EQ(image.at(3, 4), part->at(2, 2));
   EXPECT_EQ(0u, image.subImage(2, 2, 0, 5)->pixelCount());
-  const int bad[][4] = {{-1, 3, 0, 2}, {0, 7, 0, 2}, {4, 3, 0, 2}, {0, 3, -2, 2},
-                        {0, 3, 0, 6},  {0, 3, 3, 2}};
+  const int bad[][4] = {{-1, 3, 0, 2}, {0, 7, 0, 2}, {4, 3, 0, 2},
+                        {0, 3, -2, 2}, {0, 3, 0, 6}, {0, 3, 3, 2}};
   for (const auto& b : bad) {
     EXPECT_FALSE(image.subImage(b[0], b[1], b[2], b[3]).has_value())
         << b[0] << " " << b[1] << " " << b[2] << " " << b[3];

@@ -132,20 +132,18 @@ TEST(DoubleMatrix, SolveLeastSquares) {
   EXPECT_EQ(toRows(b), toRows(*same));
 
   // 2x + y = 5, x + 3y = 10  ->  x = 1, y = 3.
-  const auto solved = DoubleMatrix::solveLeastSquares(fromRows({{2, 1}, {1, 3}}),
-                                                      fromRows({{5}, {10}}));
+  const auto solved =
+      DoubleMatrix::solveLeastSquares(fromRows({{2, 1}, {1, 3}}), fromRows({{5}, {10}}));
   ASSERT_TRUE(solved.has_value());
   EXPECT_NEAR(1.0, solved->at(0, 0), 1e-5);
   EXPECT_NEAR(3.0, solved->at(0, 1), 1e-5);
 
   // A singular system is reported, not returned as a solution.
-  EXPECT_FALSE(
-      DoubleMatrix::solveLeastSquares(fromRows({{1, 2}, {2, 4}}), fromRows({{1}, {2}})));
-  EXPECT_FALSE(
-      DoubleMatrix::solveLeastSquares(fromRows({{0, 0}, {0, 0}}), fromRows({{1}, {2}})));
+  EXPECT_FALSE(DoubleMatrix::solveLeastSquares(fromRows({{1, 2}, {2, 4}}), fromRows({{1}, {2}})));
+  EXPECT_FALSE(DoubleMatrix::solveLeastSquares(fromRows({{0, 0}, {0, 0}}), fromRows({{1}, {2}})));
   // Sizes outside what the operation supports.
-  EXPECT_FALSE(DoubleMatrix::solveLeastSquares(fromRows({{1, 2, 3}, {4, 5, 6}}),
-                                               fromRows({{1}, {2}})));
+  EXPECT_FALSE(
+      DoubleMatrix::solveLeastSquares(fromRows({{1, 2, 3}, {4, 5, 6}}), fromRows({{1}, {2}})));
   EXPECT_FALSE(DoubleMatrix::solveLeastSquares(identity, fromRows({{1}, {2}})));
   EXPECT_FALSE(DoubleMatrix::solveLeastSquares(identity, fromRows({{1, 1}, {2, 2}, {3, 3}})));
 }

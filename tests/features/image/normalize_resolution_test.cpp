@@ -66,8 +66,8 @@ TEST(NormalizeResolution, CropsA500DpiImageCentrally) {
     SCOPED_TRACE(std::to_string(c.width) + " x " + std::to_string(c.height));
     const std::vector<uint8_t> image = patterned(c.width, c.height);
     WorkImage work;
-    ASSERT_EQ(1, normalizeResolution(work, image.data(), c.width, c.height, 500, 500, kLimit,
-                                     kLimit));
+    ASSERT_EQ(1,
+              normalizeResolution(work, image.data(), c.width, c.height, 500, 500, kLimit, kLimit));
     ASSERT_EQ(c.workWidth, work.width());
     ASSERT_EQ(c.workHeight, work.height());
     for (int y = 0; y < c.workHeight; ++y) {
@@ -161,15 +161,15 @@ TEST(NormalizeResolution, WorkSizeFollowsEachAxisResolution) {
       {296, 560, 569, 569, 260, 492},
       {300, 300, 600, 400, 250, 375},
       {256, 360, 508, 508, 251, 354},
-      {100, 100, 50, 50, 500, 500},   // 1000 x 1000 clamped to the limits
+      {100, 100, 50, 50, 500, 500},     // 1000 x 1000 clamped to the limits
       {400, 300, 500, 1000, 400, 150},  // one axis at 500 dpi still resamples
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(std::to_string(c.width) + " x " + std::to_string(c.height));
     const std::vector<uint8_t> image = patterned(c.width, c.height);
     WorkImage work;
-    ASSERT_EQ(1, normalizeResolution(work, image.data(), c.width, c.height, c.xres, c.yres,
-                                     kLimit, kLimit));
+    ASSERT_EQ(1, normalizeResolution(work, image.data(), c.width, c.height, c.xres, c.yres, kLimit,
+                                     kLimit));
     EXPECT_EQ(c.workWidth, work.width());
     EXPECT_EQ(c.workHeight, work.height());
   }
@@ -181,15 +181,27 @@ TEST(NormalizeResolution, RefusesBadResolutionsAndSizes) {
     int expected;
   };
   const Case cases[] = {
-      {300, 300, 49, 49, -2},       {300, 300, 5001, 5001, -2},  {300, 300, 500, 49, -2},
-      {300, 300, 0, 0, -2},         {300, 300, -500, -500, -2},  {300, 300, 50, 50, 1},
-      {300, 300, 5000, 5000, 1},    {20, 20, 500, 500, 1},       {19, 100, 500, 500, -3},
-      {100, 19, 500, 500, -3},      {19, 100, 1000, 1000, -3},   {0, 0, 500, 500, -3},
-      {-5, 100, 500, 500, -3},      {-5, 100, 600, 600, -3},
+      {300, 300, 49, 49, -2},
+      {300, 300, 5001, 5001, -2},
+      {300, 300, 500, 49, -2},
+      {300, 300, 0, 0, -2},
+      {300, 300, -500, -500, -2},
+      {300, 300, 50, 50, 1},
+      {300, 300, 5000, 5000, 1},
+      {20, 20, 500, 500, 1},
+      {19, 100, 500, 500, -3},
+      {100, 19, 500, 500, -3},
+      {19, 100, 1000, 1000, -3},
+      {0, 0, 500, 500, -3},
+      {-5, 100, 500, 500, -3},
+      {-5, 100, 600, 600, -3},
       // A caller image of 20 x 20 at 5000 dpi would give a 2 x 2 work image.
-      {20, 20, 5000, 5000, -3},     {199, 300, 5000, 5000, -3},  {200, 200, 5000, 5000, 1},
+      {20, 20, 5000, 5000, -3},
+      {199, 300, 5000, 5000, -3},
+      {200, 200, 5000, 5000, 1},
       // Pixel coordinates and strides are 16-bit.
-      {32768, 20, 500, 500, -3},    {20, 32768, 600, 600, -3},
+      {32768, 20, 500, 500, -3},
+      {20, 32768, 600, 600, -3},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(std::to_string(c.width) + " x " + std::to_string(c.height) + " at " +
@@ -198,9 +210,8 @@ TEST(NormalizeResolution, RefusesBadResolutionsAndSizes) {
         c.width > 0 && c.height > 0 ? static_cast<std::size_t>(c.width) * c.height : 1;
     const std::vector<uint8_t> image(bytes, 77);
     WorkImage work;
-    EXPECT_EQ(c.expected,
-              normalizeResolution(work, image.data(), c.width, c.height, c.xres, c.yres, kLimit,
-                                  kLimit));
+    EXPECT_EQ(c.expected, normalizeResolution(work, image.data(), c.width, c.height, c.xres, c.yres,
+                                              kLimit, kLimit));
   }
 }
 
@@ -255,8 +266,8 @@ TEST(NormalizeResolution, RandomSizesAndResolutions) {
                  std::to_string(xres) + " x " + std::to_string(yres) + " limits " +
                  std::to_string(maxX) + " x " + std::to_string(maxY));
     const std::vector<uint8_t> image = patterned(width, height);
-    const int result = normalizeResolution(work, image.data(), width, height, xres, yres, maxX,
-                                           maxY);
+    const int result =
+        normalizeResolution(work, image.data(), width, height, xres, yres, maxX, maxY);
     if (result != 1) {
       EXPECT_TRUE(result == -2 || result == -3) << result;
       continue;
@@ -284,8 +295,8 @@ TEST(NormalizeResolution, ResamplesFvc2002Db2To500Dpi) {
       ASSERT_TRUE(source.has_value());
       ASSERT_EQ(296, source->width);
       ASSERT_EQ(560, source->height);
-      ASSERT_EQ(1, normalizeResolution(work, source->pixels.data(), 296, 560, 569, 569, kLimit,
-                                       kLimit));
+      ASSERT_EQ(
+          1, normalizeResolution(work, source->pixels.data(), 296, 560, 569, 569, kLimit, kLimit));
       ASSERT_EQ(260, work.width());
       ASSERT_EQ(492, work.height());
       const double sourceMean = meanOf(source->pixels.data(), source->pixels.size());

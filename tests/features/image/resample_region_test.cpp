@@ -27,8 +27,8 @@ TEST(ResampleRegion, CopiesAWindowAtScaleOne) {
   const int stride = 37;
   const std::vector<uint8_t> source = noise(stride * 29, 1);
   std::vector<uint8_t> out(20 * 15);
-  ASSERT_EQ(1, resampleRegion(out.data(), source.data(), at(0, 0), at(19, 14), at(5, 7),
-                              at(24, 21), stride));
+  ASSERT_EQ(1, resampleRegion(out.data(), source.data(), at(0, 0), at(19, 14), at(5, 7), at(24, 21),
+                              stride));
   for (int y = 0; y < 15; ++y) {
     for (int x = 0; x < 20; ++x) ASSERT_EQ(source[(y + 7) * stride + x + 5], out[y * 20 + x]);
   }
@@ -57,8 +57,8 @@ TEST(ResampleRegion, ReducesToExactAreaMeans) {
                                 at(left + sourceWidth - 1, top + sourceHeight - 1),
                                 static_cast<uint16_t>(stride)));
     const std::vector<uint8_t> expected =
-        test::exactAreaMean(source.data() + top * stride + left, stride, sourceWidth,
-                            sourceHeight, destinationWidth, destinationHeight);
+        test::exactAreaMean(source.data() + top * stride + left, stride, sourceWidth, sourceHeight,
+                            destinationWidth, destinationHeight);
     ASSERT_EQ(expected, out);
   }
 }
@@ -122,9 +122,9 @@ TEST(ResampleRegion, RefusesRectanglesThatDoNotFit) {
   };
   for (const Case& c : cases) {
     std::vector<uint8_t> out(64, 0xA5);
-    EXPECT_EQ(0, resampleRegion(out.data(), source.data(), c.destinationTopLeft,
-                                c.destinationBottomRight, c.sourceTopLeft, c.sourceBottomRight,
-                                c.stride))
+    EXPECT_EQ(
+        0, resampleRegion(out.data(), source.data(), c.destinationTopLeft, c.destinationBottomRight,
+                          c.sourceTopLeft, c.sourceBottomRight, c.stride))
         << c.name;
     EXPECT_EQ(std::vector<uint8_t>(64, 0xA5), out) << c.name;
   }
