@@ -1,0 +1,106 @@
+// DFT powers of a rotated window and the direction tests on them.
+#include "nbis/dft_analysis.h"
+
+#include <algorithm>
+
+#include "nbis/lfs_constants.h"
+
+namespace ridgel::nbis {
+
+void dft_dir_powers(DftPowers* out, const unsigned char* pdata, int offset,
+                    const DftWaves& dftwaves, const RotGrids& dftgrids) {
+  const int size = dftgrids.grid_w;
+  const int ndirs = dftgrids.ngrids;
+  const int nwaves = dftwaves.nwaves;
+  out->nwaves = nwaves;
+  out->ndirs = ndirs;
+  out->powers.resize(static_cast<size_t>(nwaves) * ndirs);
+  out->rowsums.resize(size);
+  const unsigned char* window = pdata + offset;
+  int* rowsums = out->rowsums.data();
+
+  for (int dir = 0; dir < ndirs; ++dir) {
+    // Sum the pixels along each rotated row of the window.
+    const int* grid = dftgrids.grid(dir);
+    for (int iy = 0; iy < size; ++iy, grid += size) {
+      int sum = 0;
+      for (int ix = 0; ix < size; ++ix) sum += window[grid[ix]];
+      rowsums[iy] = sum;
+    }
+    // Power of each wave over the row sums, accumulated in NBIS's order.
+    for (int w = 0; w < nwaves; ++w) {
+      const double* cs = dftwaves.waves[w].cos.data();
+      const double* sn = dftwaves.waves[w].sin.data();
+      double cospart = 0.0;
+      double sinpart = 0.0;
+      for (int i = 0; i < dftwaves.wavelen; ++i) {
+        cospart += rowsums[i] * cs[i];
+        sinpart += rowsums[i] * sn[i];
+      }
+      out->powers[w * ndirs + dir] = cospart * cospart + sinpart * sinpart;
+    }
+  }
+}
+
+void dft_power_stats(DftStats* stats, const DftPowers& powers) {
+  const int ndirs = powers.ndirs;
+  const int nstats = std::min(powers.nwaves - 1, kMaxDftWaves);
+  stats->nstats = nstats;
+  double ranks[kMaxDftWaves];
+  for (int i = 0; i < nstats; ++i) {
+    const double* vector = powers.powers.data() + (i + 1) * ndirs;
+    double max_v = vector[0];
+    int max_i = 0;
+    double powsum = vector[0];
+    for (int dir = 1; dir < ndirs; ++dir) {
+      powsum += vector[dir];
+      if (vector[dir] > max_v) {
+        max_v = vector[dir];
+        max_i = dir;
+      }
+    }
+    stats->powmaxs[i] = max_v;
+    stats->powmax_dirs[i] = max_i;
+    // A floor on the sum keeps the mean away from zero.
+    const double powmean = std::max(powsum, kMinPowerSum) / static_cast<double>(ndirs);
+    stats->pownorms[i] = max_v / powmean;
+    stats->wis[i] = i;
+    ranks[i] = stats->powmaxs[i] * stats->pownorms[i];
+  }
+  // Rank by normalised squared power, largest first; equal ranks keep their
+  // order (NBIS's bubble sort is stable).
+  std::stable_sort(stats->wis, stats->wis + nstats,
+                   [&ranks](int a, int b) { return ranks[a] > ranks[b]; });
+}
+
+int primary_dir_test(const DftPowers& powers, const DftStats& stats, const LFSPARMS& lfsparms) {
+  for (int w = 0; w < stats.nstats; ++w) {
+    const int i = stats.wis[w];
+    if (stats.powmaxs[i] > lfsparms.powmax_min && stats.pownorms[i] > lfsparms.pownorm_min &&
+        powers.at(0, stats.powmax_dirs[i]) <= lfsparms.powmax_max) {
+      return stats.powmax_dirs[i];
+    }
+  }
+  return kInvalidDir;
+}
+
+int secondary_fork_test(const DftPowers& powers, const DftStats& stats, const LFSPARMS& lfsparms) {
+  if (stats.nstats < 1) return kInvalidDir;
+  const double fork_pownorm_min = lfsparms.fork_pct_pownorm * lfsparms.pownorm_min;
+  const int best = stats.wis[0];
+  const int dir = stats.powmax_dirs[best];
+  if (!(stats.powmaxs[best] > lfsparms.powmax_min && stats.pownorms[best] >= fork_pownorm_min &&
+        powers.at(0, dir) <= lfsparms.powmax_max)) {
+    return kInvalidDir;
+  }
+  const int ndirs = lfsparms.num_directions;
+  const int rdir = (dir + lfsparms.fork_interval) % ndirs;
+  const int ldir = (dir + ndirs - lfsparms.fork_interval) % ndirs;
+  const double fork_pow_thresh = stats.powmaxs[best] * lfsparms.fork_pct_powmax;
+  // Statistics skip the lowest wave, so wave index best is wave best + 1.
+  const bool left_strong = powers.at(best + 1, ldir) > fork_pow_thresh;
+  const bool right_strong = powers.at(best + 1, rdir) > fork_pow_thresh;
+  return left_strong != right_strong ? dir : kInvalidDir;
+}
+
+}  // namespace ridgel::nbis
