@@ -1,6 +1,6 @@
 // Our maps and binarisation against real NBIS output (data/mindtct-ref), for
-// both parameter sets: every stage on every reference input, or every
-// fourth input in sanitizer builds.
+// both parameter sets: every stage on every reference input (in sanitizer
+// builds every fourth fingerprint and all synthetic edge inputs).
 #include <gtest/gtest.h>
 
 #include <string>
@@ -37,8 +37,9 @@ void checkSet(const std::string& set, const LFSPARMS& parms) {
   ASSERT_TRUE(cases.has_value());
   ASSERT_EQ(cases->size(), 108u);
   SetTotals totals;
-  for (size_t i = 0; i < cases->size(); i += kCaseStride) {
+  for (size_t i = 0; i < cases->size(); ++i) {
     const auto& ref = (*cases)[i];
+    if (ref.group != "synthetic" && i % kCaseStride != 0) continue;
     const CaseResult result = test::mindtct::runCase(dir, ref, parms);
     const std::string where = set + " " + ref.group + "/" + ref.name;
     ASSERT_TRUE(result.problem.empty()) << where << ": " << result.problem;
