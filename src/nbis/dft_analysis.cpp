@@ -11,7 +11,13 @@ void dft_dir_powers(DftPowers* out, const unsigned char* pdata, int offset,
                     const DftWaves& dftwaves, const RotGrids& dftgrids) {
   const int size = dftgrids.grid_w;
   const int ndirs = dftgrids.ngrids;
-  const int nwaves = dftwaves.nwaves;
+  const int nwaves = std::min(dftwaves.nwaves, kMaxDftWaves);
+  const double* wave_cos[kMaxDftWaves] = {};
+  const double* wave_sin[kMaxDftWaves] = {};
+  for (int w = 0; w < nwaves; ++w) {
+    wave_cos[w] = dftwaves.waves[w].cos.data();
+    wave_sin[w] = dftwaves.waves[w].sin.data();
+  }
   out->nwaves = nwaves;
   out->ndirs = ndirs;
   out->powers.resize(static_cast<size_t>(nwaves) * ndirs);
@@ -27,17 +33,20 @@ void dft_dir_powers(DftPowers* out, const unsigned char* pdata, int offset,
       for (int ix = 0; ix < size; ++ix) sum += window[grid[ix]];
       rowsums[iy] = sum;
     }
-    // Power of each wave over the row sums, accumulated in NBIS's order.
-    for (int w = 0; w < nwaves; ++w) {
-      const double* cs = dftwaves.waves[w].cos.data();
-      const double* sn = dftwaves.waves[w].sin.data();
-      double cospart = 0.0;
-      double sinpart = 0.0;
-      for (int i = 0; i < dftwaves.wavelen; ++i) {
-        cospart += rowsums[i] * cs[i];
-        sinpart += rowsums[i] * sn[i];
+    // Power of each wave over the row sums. Every wave's sums run over the
+    // rows in NBIS's order; the waves are interleaved so their independent
+    // sums proceed side by side.
+    double cospart[kMaxDftWaves] = {};
+    double sinpart[kMaxDftWaves] = {};
+    for (int i = 0; i < dftwaves.wavelen; ++i) {
+      const int rowsum = rowsums[i];
+      for (int w = 0; w < nwaves; ++w) {
+        cospart[w] += rowsum * wave_cos[w][i];
+        sinpart[w] += rowsum * wave_sin[w][i];
       }
-      out->powers[w * ndirs + dir] = cospart * cospart + sinpart * sinpart;
+    }
+    for (int w = 0; w < nwaves; ++w) {
+      out->powers[w * ndirs + dir] = cospart[w] * cospart[w] + sinpart[w] * sinpart[w];
     }
   }
 }

@@ -1,6 +1,7 @@
 // Builds the DFT wave forms.
 #include "nbis/dft_waves.h"
 
+#include <algorithm>
 #include <cmath>
 
 #include "nbis/lfs_constants.h"
@@ -8,6 +9,7 @@
 namespace ridgel::nbis {
 
 DftWaves init_dftwaves(int nwaves, int wavelen) {
+  nwaves = std::min(nwaves, kMaxDftWaves);
   DftWaves result;
   result.nwaves = nwaves;
   result.wavelen = wavelen;

@@ -21,7 +21,7 @@ struct DftWaves {
   std::vector<DftWave> waves;
 };
 
-// Builds nwaves (1..kMaxDftWaves) waves of wavelen samples each, wave i
+// Builds nwaves (at most kMaxDftWaves) waves of wavelen samples each, wave i
 // holding kDftCoefs[i] periods.
 DftWaves init_dftwaves(int nwaves, int wavelen);
 
