@@ -7,6 +7,36 @@
 
 namespace ridgel::nbis {
 
+namespace {
+
+// The sums of the usual four waves, kept in registers.
+void sum_four_waves(const int* rowsums, int wavelen, const double* const* wave_cos,
+                    const double* const* wave_sin, double* cospart, double* sinpart) {
+  double c0 = 0.0, c1 = 0.0, c2 = 0.0, c3 = 0.0;
+  double s0 = 0.0, s1 = 0.0, s2 = 0.0, s3 = 0.0;
+  for (int i = 0; i < wavelen; ++i) {
+    const int r = rowsums[i];
+    c0 += r * wave_cos[0][i];
+    s0 += r * wave_sin[0][i];
+    c1 += r * wave_cos[1][i];
+    s1 += r * wave_sin[1][i];
+    c2 += r * wave_cos[2][i];
+    s2 += r * wave_sin[2][i];
+    c3 += r * wave_cos[3][i];
+    s3 += r * wave_sin[3][i];
+  }
+  cospart[0] = c0;
+  cospart[1] = c1;
+  cospart[2] = c2;
+  cospart[3] = c3;
+  sinpart[0] = s0;
+  sinpart[1] = s1;
+  sinpart[2] = s2;
+  sinpart[3] = s3;
+}
+
+}  // namespace
+
 void dft_dir_powers(DftPowers* out, const unsigned char* pdata, int offset,
                     const DftWaves& dftwaves, const RotGrids& dftgrids) {
   const int size = dftgrids.grid_w;
@@ -38,11 +68,15 @@ void dft_dir_powers(DftPowers* out, const unsigned char* pdata, int offset,
     // sums proceed side by side.
     double cospart[kMaxDftWaves] = {};
     double sinpart[kMaxDftWaves] = {};
-    for (int i = 0; i < dftwaves.wavelen; ++i) {
-      const int rowsum = rowsums[i];
-      for (int w = 0; w < nwaves; ++w) {
-        cospart[w] += rowsum * wave_cos[w][i];
-        sinpart[w] += rowsum * wave_sin[w][i];
+    if (nwaves == kMaxDftWaves) {
+      sum_four_waves(rowsums, dftwaves.wavelen, wave_cos, wave_sin, cospart, sinpart);
+    } else {
+      for (int i = 0; i < dftwaves.wavelen; ++i) {
+        const int rowsum = rowsums[i];
+        for (int w = 0; w < nwaves; ++w) {
+          cospart[w] += rowsum * wave_cos[w][i];
+          sinpart[w] += rowsum * wave_sin[w][i];
+        }
       }
     }
     for (int w = 0; w < nwaves; ++w) {
