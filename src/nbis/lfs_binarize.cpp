@@ -1,9 +1,7 @@
 // The binarisation-only pipeline.
 #include "nbis/lfs_binarize.h"
 
-#include <cstdlib>
-#include <cstring>
-
+#include "nbis/c_arrays.h"
 #include "nbis/maps_and_binary.h"
 #include "nbis/report.h"
 
@@ -14,12 +12,11 @@ int lfs_binarize_V2(const unsigned char* idata, int iw, int ih, unsigned char** 
   ImageMaps maps;
   BinaryImage binary;
   if (const int ret = gen_maps_and_binary(&maps, &binary, idata, iw, ih, *lfsparms)) return ret;
-  auto* out = static_cast<unsigned char*>(std::malloc(binary.pixels.size()));
+  unsigned char* out = malloc_copy(binary.pixels);
   if (out == nullptr) {
     lfs_report("ERROR : lfs_detect_minutiae_V2 : malloc : pdata\n");
     return -580;
   }
-  std::memcpy(out, binary.pixels.data(), binary.pixels.size());
   *obdata = out;
   *obw = binary.width;
   *obh = binary.height;

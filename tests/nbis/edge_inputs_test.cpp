@@ -62,7 +62,7 @@ TEST(EdgeInputs, SmallerThanOneBlockIsRefusedWithTheSizeError) {
 TEST(EdgeInputs, LowImagesRunInsideTheBufferAndRepeat) {
   for (const LFSPARMS* parms : {&kLfsParmsProduct, &kLfsParmsV2}) {
     for (int h = 8; h <= 16; ++h) {
-      for (int w : {h, 64, 300}) {
+      for (int w : {8, 9, 11, 13, 16, 17, 20, 26, 64, 300}) {
         const std::vector<unsigned char> pixels = noise(w, h);
         const MapsRun first = run(pixels, w, h, *parms);
         const MapsRun second = run(pixels, w, h, *parms);
