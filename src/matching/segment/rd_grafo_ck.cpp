@@ -29,6 +29,14 @@ T* alocaArena(RdMaquinaVirtualBase* servicos, int32_t quantidade) {
   return static_cast<T*>(p);
 }
 
+// Direction 0..359 from (x2, y2) to (x1, y1) as anguloEntreCoordenadas
+// gives it, except that a vertical direction keeps its sense (270 when the
+// first point lies above), so vertically aligned centroids join correctly.
+int32_t direcao(double x1, double y1, double x2, double y2) {
+  if (x1 == x2 && y1 < y2) return 270;
+  return anguloEntreCoordenadas(x1, y1, x2, y2);
+}
+
 // Compares (a, b) pairs: first by reference minutia, then by query minutia.
 int32_t compara(const NoGrafo& n, int32_t a, int32_t b) {
   if (n.minuciaA != a) return n.minuciaA > a ? 1 : -1;
@@ -325,9 +333,8 @@ void RdGrafoCK::uneComponentes(const Minutia* minuciasReferencia, int32_t quanti
     // The rotation that turns the query onto the reference, counterclockwise
     // on screen like every rotation of the matcher: image y points down, so
     // the difference of the two directions is taken query minus reference.
-    int32_t alfa = anguloEntreCoordenadas(c.consultaX, c.consultaY, l.consultaX, l.consultaY) -
-                   anguloEntreCoordenadas(c.referenciaX, c.referenciaY, l.referenciaX,
-                                          l.referenciaY);
+    int32_t alfa = direcao(c.consultaX, c.consultaY, l.consultaX, l.consultaY) -
+                   direcao(c.referenciaX, c.referenciaY, l.referenciaX, l.referenciaY);
     alfa = ((alfa % 360) + 360) % 360;
     int32_t kx = 0, ky = 0, lx = 0, ly = 0;
     transformaPonto(c.referenciaX, c.referenciaY, c.consultaX, c.consultaY, alfa, &kx, &ky);
