@@ -153,6 +153,7 @@ void RdGrafoCK::anexaAresta(int32_t de, int32_t para) {
 int32_t RdGrafoCK::insereParSegmentos(int32_t a0, int32_t b0, int32_t a1, int32_t b1) {
   const int32_t m = limites_.maxMinutiae;
   if (a0 < 0 || a0 >= m || b0 < 0 || b0 >= m || a1 < 0 || a1 >= m || b1 < 0 || b1 >= m) return 0;
+  if (quantidadeArestas_ + 2 > capacidadeArestas_) return 0;
   int32_t primeiro = 0;
   int32_t segundo = 0;
   const bool achouPrimeiro = procuraNo(a0, b0, &primeiro) == 1;
