@@ -65,10 +65,6 @@ class ListaParesSegmentos {
   int32_t capacidade() const { return capacidade_; }
   ParSegmentos& operator[](int32_t i) { return itens_[i]; }
   const ParSegmentos& operator[](int32_t i) const { return itens_[i]; }
-  // Cuts the list to its first n pairs (n <= quantidade).
-  void trunca(int32_t n) {
-    if (n >= 0 && n < quantidade_) quantidade_ = n;
-  }
 
  private:
   std::unique_ptr<ParSegmentos[]> itens_;
