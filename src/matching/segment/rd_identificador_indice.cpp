@@ -97,26 +97,29 @@ void RdIdentificadorV1::constroiArvore(const RdTemplate& referencia, bool tolera
 
 void RdIdentificadorV1::preencheRotacoes(const RdTemplate& referencia, int32_t tolerancia) {
   const int32_t s = segmentosReferencia_;
-  for (int32_t theta = 0; theta < 180; ++theta) {
-    std::fill_n(rotacaoDireta_.begin() + posicao(theta, 0), s, kRotacaoVazia);
-    std::fill_n(rotacaoInvertida_.begin() + posicao(theta, 0), s, kRotacaoVazia);
-  }
   tolerancia = std::clamp(tolerancia, 0, 180);
+  int16_t* angulos = angulosReferencia_.data();
   for (int32_t j = 0; j < s; ++j) {
-    const int32_t g = linhaAngulo(referencia.segments[j].angle);
-    for (int32_t theta = std::max(g - tolerancia, 0); theta <= std::min(g + tolerancia, 179);
-         ++theta) {
-      rotacaoDireta_[posicao(theta, j)] = g - theta;
-    }
-    if (g + tolerancia >= 180) {
-      for (int32_t theta = 0; theta <= std::min(g + tolerancia - 180, 179); ++theta) {
-        rotacaoInvertida_[posicao(theta, j)] = g - theta - 180;
+    angulos[j] = static_cast<int16_t>(linhaAngulo(referencia.segments[j].angle));
+  }
+  // Row by row, so every entry is written once and in memory order. For a
+  // reference angle g and query angle theta: the same sense aligns when
+  // |g - theta| is within the tolerance; the flipped sense when theta lies at
+  // most g + T - 180 (rotation g - theta - 180) or, taking precedence, at
+  // least g - T + 180 (rotation g - theta + 180).
+  for (int32_t theta = 0; theta < 180; ++theta) {
+    int32_t* direta = rotacaoDireta_.data() + posicao(theta, 0);
+    int32_t* invertida = rotacaoInvertida_.data() + posicao(theta, 0);
+    for (int32_t j = 0; j < s; ++j) {
+      const int32_t g = angulos[j];
+      direta[j] = (theta >= g - tolerancia && theta <= g + tolerancia) ? g - theta : kRotacaoVazia;
+      int32_t r = kRotacaoVazia;
+      if (g < tolerancia && theta >= g - tolerancia + 180) {
+        r = g - theta + 180;
+      } else if (g + tolerancia >= 180 && theta <= g + tolerancia - 180) {
+        r = g - theta - 180;
       }
-    }
-    if (g < tolerancia) {
-      for (int32_t theta = g - tolerancia + 180; theta <= 179; ++theta) {
-        rotacaoInvertida_[posicao(theta, j)] = g - theta + 180;
-      }
+      invertida[j] = r;
     }
   }
 }

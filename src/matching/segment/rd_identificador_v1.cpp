@@ -66,6 +66,7 @@ RdIdentificadorV1::RdIdentificadorV1(RdMaquinaVirtualBase* servicos, RelatorErro
   atributoCompativel_.assign(kAtributosIndexados * colunas, 0);
   direcaoInicio_.assign(360 * colunas, 0);
   direcaoFim_.assign(360 * colunas, 0);
+  angulosReferencia_.assign(colunas, 0);
   histograma_.limpa();
   listaCandidatos_.defineJanelas(parametros_.alturaPicoRotacao, kLarguraJanelaPadrao,
                                  parametros_.toleranciaPicoRotacao);

@@ -147,6 +147,7 @@ class RdIdentificadorV1 : public RdIdentificadorBase {
   std::vector<uint8_t> atributoCompativel_;  // [64][maxSegments]
   std::vector<uint8_t> direcaoInicio_;       // [360][maxSegments]
   std::vector<uint8_t> direcaoFim_;          // [360][maxSegments]
+  std::vector<int16_t> angulosReferencia_;   // [maxSegments], 0..179
   int32_t segmentosReferencia_ = 0;          // segments of the prepared reference
 };
 
