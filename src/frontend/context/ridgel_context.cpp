@@ -2,6 +2,7 @@
 #include "frontend/context/ridgel_context.h"
 
 #include "features/template/rd_template.h"
+#include "features/template/template_records.h"
 #include "frontend/context/code_maps.h"
 
 namespace ridgel {
@@ -11,6 +12,9 @@ namespace {
 // The code of an operation whose engine is not part of the library yet.
 constexpr int kNotAvailable = -113;
 
+// Arena of the matcher session, in kilobytes.
+constexpr int32_t kMatcherArenaKB = 256;
+
 }  // namespace
 
 RidgelContext::~RidgelContext() = default;
@@ -19,6 +23,9 @@ int RidgelContext::initialize() {
   try {
     identifyParameters_ = std::make_unique<ParametrosIdentificador>(kInitialIdentifySet);
     verifyParameters_ = std::make_unique<ParametrosIdentificador>(kInitialVerifySet);
+    matcher_ = std::make_unique<RdSessaoIdentificacao>(
+        identifyParameters_.get(), verifyParameters_.get(), &kContextTemplateLimits,
+        kMatcherArenaKB);
   } catch (...) {
     return -7;
   }
@@ -44,13 +51,38 @@ int RidgelContext::convertTemplate(const unsigned char* tpt, unsigned char* newT
   }
 }
 
-int RidgelContext::verify(const unsigned char*, const unsigned char*, int*) {
-  return kNotAvailable;
+int RidgelContext::verify(const unsigned char* queryTpt, const unsigned char* referenceTpt,
+                          int* score) {
+  try {
+    int32_t points = *score;
+    const int result = mapMatcherResult(matcher_->verifica(queryTpt, referenceTpt, &points));
+    *score = points;
+    if (result >= 0) lastOperation_ = kVerify;
+    return result;
+  } catch (...) {
+    return -113;
+  }
 }
 
-int RidgelContext::identifyPrepare(const unsigned char*) { return kNotAvailable; }
+int RidgelContext::identifyPrepare(const unsigned char* queryTpt) {
+  try {
+    return mapMatcherResult(matcher_->preparaIdentificacao(queryTpt));
+  } catch (...) {
+    return -113;
+  }
+}
 
-int RidgelContext::identify(const unsigned char*, int*) { return kNotAvailable; }
+int RidgelContext::identify(const unsigned char* referenceTpt, int* score) {
+  try {
+    int32_t points = 0;
+    const int result = mapMatcherResult(matcher_->identifica(referenceTpt, &points));
+    *score = points;
+    if (result >= 0) lastOperation_ = kIdentify;
+    return result;
+  } catch (...) {
+    return -113;
+  }
+}
 
 int RidgelContext::setParameters(ParametrosIdentificador& set,
                                  const ParametrosIdentificador& defaults, int threshold,
@@ -65,12 +97,17 @@ int RidgelContext::setParameters(ParametrosIdentificador& set,
 }
 
 int RidgelContext::setIdentifyParameters(int threshold, int rotationMax) {
-  return setParameters(*identifyParameters_, parametrosIdentificacaoPadrao, threshold,
-                       rotationMax);
+  const int result = setParameters(*identifyParameters_, parametrosIdentificacaoPadrao, threshold,
+                                   rotationMax);
+  matcher_->defineParametrosIdentificacao(identifyParameters_.get());
+  return result;
 }
 
 int RidgelContext::setVerifyParameters(int threshold, int rotationMax) {
-  return setParameters(*verifyParameters_, parametrosVerificacaoPadrao, threshold, rotationMax);
+  const int result =
+      setParameters(*verifyParameters_, parametrosVerificacaoPadrao, threshold, rotationMax);
+  matcher_->defineParametrosVerificacao(verifyParameters_.get());
+  return result;
 }
 
 int RidgelContext::getIdentifyParameters(int* threshold, int* rotationMax) {

@@ -7,6 +7,7 @@
 
 #include "frontend/context/ridgel_context_base.h"
 #include "matching/session/parametros_identificador.h"
+#include "matching/session/rd_sessao_identificacao.h"
 
 namespace ridgel {
 
@@ -51,6 +52,9 @@ class RidgelContext : public RidgelContextBase {
              int* tptSize, int* quality, int format) override;
 
   LastOperation lastOperation() const { return lastOperation_; }
+  // The matcher session, null until initialize; the display reads the last
+  // match from it.
+  RdSessaoIdentificacao* matcher() { return matcher_.get(); }
 
  private:
 
@@ -62,6 +66,7 @@ class RidgelContext : public RidgelContextBase {
   std::unique_ptr<ParametrosIdentificador> identifyParameters_;
   std::unique_ptr<ParametrosIdentificador> verifyParameters_;
   LastOperation lastOperation_ = kNone;
+  std::unique_ptr<RdSessaoIdentificacao> matcher_;
 };
 
 }  // namespace ridgel

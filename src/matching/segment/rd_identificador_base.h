@@ -17,11 +17,19 @@ class RelatorErros {
   virtual void relata(const char* classe, const char* operacao, const char* mensagem) = 0;
 };
 
-// The segment matcher's parameter and preparation interface; the match roads
-// are added beside them by the score evaluation.
+// The segment matcher's interface: the four match roads (each returns the
+// score of the query against the reference), the parameters and the
+// reference preparation.
 class RdIdentificadorBase {
  public:
   virtual ~RdIdentificadorBase() = default;
+  virtual int32_t verificaImpressao(const RdTemplate& referencia, const RdTemplate& consulta) = 0;
+  virtual int32_t identificaImpressao(const RdTemplate& referencia,
+                                      const RdTemplate& consulta) = 0;
+  virtual int32_t identificaImpressaoPreparada(const RdTemplate& referencia,
+                                               const RdTemplate& consulta) = 0;
+  virtual int32_t identificaImpressaoLatente(const RdTemplate& referencia,
+                                             const RdTemplate& consulta) = 0;
   virtual void defineParametros(ParametrosIdentificador parametros) = 0;
   virtual void obtemParametros(ParametrosIdentificador* parametros) const = 0;
   // 1 when the reference is indexed; 0 when it does not fit the matcher.

@@ -71,6 +71,55 @@ class RdIdentificadorV1 : public RdIdentificadorBase {
   // the index, yields no candidates.
   void geraCandidatos(const RdTemplate& referencia, const RdTemplate& consulta);
 
+  // ---- Match roads and score ----------------------------------------------
+  // Verification road: three rotation peaks, the best score wins (the first
+  // on ties). Fills pares and logVerificacao with the best peak; leaves
+  // logIdentificacao describing the last peak evaluated, with the best
+  // peak's rotation, translation and score. 0 for an empty template.
+  int32_t identificaImpressao(const RdTemplate& referencia, const RdTemplate& consulta) override;
+  // Identification road: one rotation peak against the prepared reference;
+  // fills logIdentificacao only.
+  int32_t identificaImpressaoPreparada(const RdTemplate& referencia,
+                                       const RdTemplate& consulta) override;
+  // Rotation-window drivers over listaCandidatos, which they empty first:
+  // they generate no candidates, so they return 0.
+  int32_t verificaImpressao(const RdTemplate& referencia, const RdTemplate& consulta) override;
+  int32_t identificaImpressaoLatente(const RdTemplate& referencia,
+                                     const RdTemplate& consulta) override;
+  // Graph evaluation of a filtered pair list (sorted here); records the
+  // graph, the matched counts and the score in the log.
+  int32_t avaliaPares(const RdTemplate& referencia, const RdTemplate& consulta,
+                      ListaParesSegmentos& lista, RdResultadosLog& log);
+  // S x pesoSegmentos + M x pesoMinucias, at least 0, plus 10 M / m (m the
+  // smaller minutia count; no share when m is not positive).
+  static int32_t pontuacao(int32_t segmentosCasados, int32_t minuciasCasadas,
+                           int32_t menorQuantidade, const ParametrosIdentificador& parametros);
+  // True when the best pass of the last identificaImpressao evaluated a
+  // graph, so pares holds its correspondences.
+  bool paresDoMelhorPasso() const { return paresDoMelhorPasso_; }
+
+  // ---- Filters; each returns the number of pairs it removed ---------------
+  // Removes the pairs that connect to no other pair through both the
+  // reference and the query minutia of one end.
+  int32_t filtraConexoes(ListaParesSegmentos& lista, const RdTemplate& referencia,
+                         const RdTemplate& consulta);
+  // The same, withdrawing each removed pair's rotation from the histogram.
+  int32_t filtraConexoesRotacao(ListaParesSegmentos& lista, const RdTemplate& referencia,
+                                const RdTemplate& consulta, HistogramaRotacao& histograma);
+  // The same, withdrawing each removed pair's translation from grade.
+  int32_t filtraConexoesTranslacao(ListaParesSegmentos& lista, const RdTemplate& referencia,
+                                   const RdTemplate& consulta);
+  // Removes the pairs whose rotation differs from the given one by more
+  // than toleranciaPicoRotacao.
+  int32_t filtraRotacao(ListaParesSegmentos& lista, int32_t rotacao);
+  // Computes every pair's translation under the rotation, votes it in grade
+  // (cleared first) and removes the pairs beyond translacaoMaxima2.
+  int32_t calculaTranslacoes(ListaParesSegmentos& lista, const RdTemplate& referencia,
+                             const RdTemplate& consulta, int32_t rotacao);
+  // Removes the pairs whose translation lies farther than
+  // distanciaPicoTranslacao2 (squared) from (px, py).
+  int32_t filtraDistanciaTranslacao(ListaParesSegmentos& lista, int32_t px, int32_t py);
+
   // Length tolerance of the reference index for a segment length.
   static int32_t toleranciaComprimento(int32_t comprimento, bool larga, int32_t minimo,
                                        int32_t maximo);
@@ -121,6 +170,16 @@ class RdIdentificadorV1 : public RdIdentificadorBase {
   void preencheRotacoes(const RdTemplate& referencia, int32_t toleranciaRotacao);
   void preencheAtributos(const RdTemplate& referencia);
   void preencheDirecoes(const RdTemplate& referencia);
+  // The filters and score of one rotation peak over listaTrabalho.
+  int32_t cadeiaPico(const RdTemplate& referencia, const RdTemplate& consulta,
+                     HistogramaRotacao& histograma, int32_t pico);
+  // The connection filter with a hook called for every removed pair.
+  template <typename Retirada>
+  int32_t filtraConexoesCom(ListaParesSegmentos& lista, const RdTemplate& referencia,
+                            const RdTemplate& consulta, Retirada retirada);
+  // The window drivers' shared loop; latente selects the latent road.
+  int32_t percorreJanelas(const RdTemplate& referencia, const RdTemplate& consulta, bool latente);
+  bool templateVazio(const RdTemplate& t, const char* operacao);
 
   RelatorErros* relator_;
   ParametrosIdentificador parametros_;
@@ -149,6 +208,7 @@ class RdIdentificadorV1 : public RdIdentificadorBase {
   std::vector<uint8_t> direcaoFim_;          // [360][maxSegments]
   std::vector<int16_t> angulosReferencia_;   // [maxSegments], 0..179
   int32_t segmentosReferencia_ = 0;          // segments of the prepared reference
+  bool paresDoMelhorPasso_ = false;
 };
 
 }  // namespace ridgel
