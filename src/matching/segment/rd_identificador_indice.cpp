@@ -29,6 +29,13 @@ void direcoesRelativas(const RdTemplate& t, const Segment& s, int32_t angulo, in
   *r1 = grau360(t.minutiae[s.b].angle - angulo - 180);
 }
 
+// Eight consecutive 0/1 table bytes as one word.
+uint64_t palavra(const uint8_t* p) {
+  uint64_t w = 0;
+  std::memcpy(&w, p, sizeof w);
+  return w;
+}
+
 bool extremosValidos(const RdTemplate& t, const Segment& s) {
   return s.a < t.minutiaCount && s.b < t.minutiaCount;
 }
@@ -95,32 +102,14 @@ void RdIdentificadorV1::constroiArvore(const RdTemplate& referencia, bool tolera
   }
 }
 
+// The rotation of a (reference, query) segment pair follows from the two
+// angles and the tolerance, so only the reference angles are kept (a few
+// hundred bytes that stay in cache while the candidates are generated).
 void RdIdentificadorV1::preencheRotacoes(const RdTemplate& referencia, int32_t tolerancia) {
-  const int32_t s = segmentosReferencia_;
-  tolerancia = std::clamp(tolerancia, 0, 180);
+  toleranciaRotacao_ = std::clamp(tolerancia, 0, 180);
   int16_t* angulos = angulosReferencia_.data();
-  for (int32_t j = 0; j < s; ++j) {
+  for (int32_t j = 0; j < segmentosReferencia_; ++j) {
     angulos[j] = static_cast<int16_t>(linhaAngulo(referencia.segments[j].angle));
-  }
-  // Row by row, so every entry is written once and in memory order. For a
-  // reference angle g and query angle theta: the same sense aligns when
-  // |g - theta| is within the tolerance; the flipped sense when theta lies at
-  // most g + T - 180 (rotation g - theta - 180) or, taking precedence, at
-  // least g - T + 180 (rotation g - theta + 180).
-  for (int32_t theta = 0; theta < 180; ++theta) {
-    int32_t* direta = rotacaoDireta_.data() + posicao(theta, 0);
-    int32_t* invertida = rotacaoInvertida_.data() + posicao(theta, 0);
-    for (int32_t j = 0; j < s; ++j) {
-      const int32_t g = angulos[j];
-      direta[j] = (theta >= g - tolerancia && theta <= g + tolerancia) ? g - theta : kRotacaoVazia;
-      int32_t r = kRotacaoVazia;
-      if (g < tolerancia && theta >= g - tolerancia + 180) {
-        r = g - theta + 180;
-      } else if (g + tolerancia >= 180 && theta <= g + tolerancia - 180) {
-        r = g - theta - 180;
-      }
-      invertida[j] = r;
-    }
   }
 }
 
@@ -185,27 +174,44 @@ void RdIdentificadorV1::geraCandidatos(const RdTemplate& referencia, const RdTem
     direcoesRelativas(consulta, seg, theta, &r0, &r1);
     const IntervaloComprimento& e = arvore_[seg.length];
     const int32_t ultimo = std::min(e.ultimo, s - 1);
-    const size_t linhaTheta = posicao(theta, 0);
     const uint8_t* atributo = atributoCompativel_.data() + posicao(v, 0);
     const uint8_t* inicio0 = direcaoInicio_.data() + posicao(r0, 0);
     const uint8_t* inicio1 = direcaoInicio_.data() + posicao(r1, 0);
     const uint8_t* fim0 = direcaoFim_.data() + posicao(r0, 0);
     const uint8_t* fim1 = direcaoFim_.data() + posicao(r1, 0);
-    for (int32_t j = std::max(e.primeiro, 0); j <= ultimo; ++j) {
-      if (!atributo[j]) continue;
-      const int32_t direta = rotacaoDireta_[linhaTheta + j];
-      if (inicio0[j] && fim1[j] && direta != kRotacaoVazia &&
-          listaCandidatos_.adiciona(static_cast<int16_t>(j), static_cast<int16_t>(q), 0,
-                                    static_cast<int16_t>(direta))) {
-        histograma_.vota(direta);
+    const int16_t* angulos = angulosReferencia_.data();
+    const int32_t tolerancia = toleranciaRotacao_;
+    auto examina = [&](int32_t j) {
+      if (!atributo[j]) return;
+      if (inicio0[j] && fim1[j]) {
+        const int32_t direta = rotacaoDiretaDe(angulos[j], theta, tolerancia);
+        if (direta != kRotacaoVazia &&
+            listaCandidatos_.adiciona(static_cast<int16_t>(j), static_cast<int16_t>(q), 0,
+                                      static_cast<int16_t>(direta))) {
+          histograma_.vota(direta);
+        }
       }
-      const int32_t invertida = rotacaoInvertida_[linhaTheta + j];
-      if (inicio1[j] && fim0[j] && invertida != kRotacaoVazia &&
-          listaCandidatos_.adiciona(static_cast<int16_t>(j), static_cast<int16_t>(q), 1,
-                                    static_cast<int16_t>(invertida))) {
-        histograma_.vota(invertida);
+      if (inicio1[j] && fim0[j]) {
+        const int32_t invertida = rotacaoInvertidaDe(angulos[j], theta, tolerancia);
+        if (invertida != kRotacaoVazia &&
+            listaCandidatos_.adiciona(static_cast<int16_t>(j), static_cast<int16_t>(q), 1,
+                                      static_cast<int16_t>(invertida))) {
+          histograma_.vota(invertida);
+        }
       }
+    };
+    // The direction tests reject most reference segments: eight table
+    // bytes at a time are tested together, and only a block where some
+    // segment passes one of them is examined segment by segment.
+    int32_t j = std::max(e.primeiro, 0);
+    for (; j + 8 <= ultimo + 1; j += 8) {
+      if (((palavra(inicio0 + j) & palavra(fim1 + j)) | (palavra(inicio1 + j) & palavra(fim0 + j))) ==
+          0) {
+        continue;
+      }
+      for (int32_t k = j; k < j + 8; ++k) examina(k);
     }
+    for (; j <= ultimo; ++j) examina(j);
   }
 }
 

@@ -61,8 +61,6 @@ RdIdentificadorV1::RdIdentificadorV1(RdMaquinaVirtualBase* servicos, RelatorErro
   arvore_.assign(static_cast<size_t>(std::sqrt(static_cast<double>(diagonal2))),
                  IntervaloComprimento{});
   const size_t colunas = static_cast<size_t>(limites_.maxSegments);
-  rotacaoDireta_.assign(180 * colunas, kRotacaoVazia);
-  rotacaoInvertida_.assign(180 * colunas, kRotacaoVazia);
   atributoCompativel_.assign(kAtributosIndexados * colunas, 0);
   direcaoInicio_.assign(360 * colunas, 0);
   direcaoFim_.assign(360 * colunas, 0);

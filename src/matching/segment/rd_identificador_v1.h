@@ -151,11 +151,26 @@ class RdIdentificadorV1 : public RdIdentificadorBase {
   // Entries of the length index: trunc(sqrt(maxX^2 + maxY^2)).
   int32_t tamanhoArvore() const { return static_cast<int32_t>(arvore_.size()); }
   const IntervaloComprimento& arvore(int32_t comprimento) const { return arvore_[comprimento]; }
+  // The rotation aligning a query segment of angle 0..179 with reference
+  // segment j, same sense or flipped; kRotacaoVazia when it is beyond the
+  // rotation tolerance of the last preparation.
   int32_t rotacaoDireta(int32_t angulo, int32_t segmento) const {
-    return rotacaoDireta_[posicao(angulo, segmento)];
+    return rotacaoDiretaDe(angulosReferencia_[segmento], angulo, toleranciaRotacao_);
   }
   int32_t rotacaoInvertida(int32_t angulo, int32_t segmento) const {
-    return rotacaoInvertida_[posicao(angulo, segmento)];
+    return rotacaoInvertidaDe(angulosReferencia_[segmento], angulo, toleranciaRotacao_);
+  }
+  // For a reference angle g and query angle theta: the same sense aligns
+  // when |g - theta| is within the tolerance; the flipped sense when theta
+  // lies at most g + T - 180 (rotation g - theta - 180) or, taking
+  // precedence, at least g - T + 180 (rotation g - theta + 180).
+  static int32_t rotacaoDiretaDe(int32_t g, int32_t theta, int32_t tolerancia) {
+    return theta >= g - tolerancia && theta <= g + tolerancia ? g - theta : kRotacaoVazia;
+  }
+  static int32_t rotacaoInvertidaDe(int32_t g, int32_t theta, int32_t tolerancia) {
+    if (g < tolerancia && theta >= g - tolerancia + 180) return g - theta + 180;
+    if (g + tolerancia >= 180 && theta <= g + tolerancia - 180) return g - theta - 180;
+    return kRotacaoVazia;
   }
   bool atributoCompativel(int32_t atributo, int32_t segmento) const {
     return atributoCompativel_[posicao(atributo, segmento)] != 0;
@@ -201,8 +216,7 @@ class RdIdentificadorV1 : public RdIdentificadorBase {
   uint16_t* contagemB_ = nullptr;
   uint16_t* conexao_ = nullptr;
   RdMaquinaVirtualBase* servicos_;
-  std::vector<int32_t> rotacaoDireta_;       // [180][maxSegments]
-  std::vector<int32_t> rotacaoInvertida_;    // [180][maxSegments]
+  int32_t toleranciaRotacao_ = 0;            // of the last preparation, 0..180
   std::vector<uint8_t> atributoCompativel_;  // [64][maxSegments]
   std::vector<uint8_t> direcaoInicio_;       // [360][maxSegments]
   std::vector<uint8_t> direcaoFim_;          // [360][maxSegments]
