@@ -2,7 +2,6 @@
 // identification session, with the engine contexts' parameter sets.
 #include <gtest/gtest.h>
 
-#include <algorithm>
 #include <vector>
 
 #include "matching/session/rd_sessao_identificacao.h"
@@ -49,17 +48,14 @@ TEST(Sinteticos, GenuinePairsMatchAndImpostorsDoNot) {
   RdSessaoIdentificacao sessao(&pi, &pv, &kLimitesSinteticos, 256);
   const int dedos = 12;
   const Conjunto c = geraConjunto(dedos, 3);
-  int minG = 1 << 30, maxI = -1, minGi = 1 << 30, maxIi = -1;
   for (int f = 0; f < dedos; ++f) {
     for (int g = 0; g < dedos; ++g) {
       for (const auto& copia : c.copias[g]) {
         int32_t pontos = -1;
         const int32_t r = sessao.verifica(c.referencias[f].data(), copia.data(), &pontos);
         if (f == g) {
-          minG = std::min(minG, pontos);
           EXPECT_EQ(r, kResultadoCasou) << "finger " << f << " score " << pontos;
         } else {
-          maxI = std::max(maxI, pontos);
           EXPECT_EQ(r, kResultadoNaoCasou) << "fingers " << f << ", " << g << " score " << pontos;
         }
       }
@@ -72,16 +68,13 @@ TEST(Sinteticos, GenuinePairsMatchAndImpostorsDoNot) {
         int32_t pontos = -1;
         const int32_t r = sessao.identifica(copia.data(), &pontos);
         if (f == g) {
-          minGi = std::min(minGi, pontos);
           EXPECT_EQ(r, kResultadoCasou) << "finger " << f << " score " << pontos;
         } else {
-          maxIi = std::max(maxIi, pontos);
           EXPECT_EQ(r, kResultadoNaoCasou) << "fingers " << f << ", " << g << " score " << pontos;
         }
       }
     }
   }
-  std::printf("verify: genuine min %d impostor max %d; identify: genuine min %d impostor max %d\n", minG, maxI, minGi, maxIi);
 }
 
 }  // namespace
