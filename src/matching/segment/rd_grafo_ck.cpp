@@ -65,6 +65,9 @@ RdGrafoCK::RdGrafoCK(const CapacidadesGrafo& capacidades, RdMaquinaVirtualBase* 
     ultimoNoConsulta_ = alocaArena<int16_t>(servicos_, limites_.maxMinutiae);
     fila_ = alocaArena<int32_t>(servicos_, capacidadeNos_);
     componentes_.reset(new ComponenteGrafo[kComponentesMaximos]());
+    nosPorPar_.assign(static_cast<size_t>(limites_.maxMinutiae) *
+                          static_cast<size_t>(limites_.maxMinutiae),
+                      int16_t{-1});
   } catch (...) {
     for (void* p : {static_cast<void*>(nos_), static_cast<void*>(arestas_),
                     static_cast<void*>(ultimoNoReferencia_), static_cast<void*>(ultimoNoConsulta_),
@@ -85,6 +88,9 @@ RdGrafoCK::~RdGrafoCK() {
 }
 
 void RdGrafoCK::limpa() {
+  for (int32_t n = 0; n < quantidadeNos_; ++n) {
+    nosPorPar_[static_cast<size_t>(nos_[n].minuciaA) * limites_.maxMinutiae + nos_[n].minuciaB] = -1;
+  }
   quantidadeNos_ = 0;
   quantidadeArestas_ = 0;
   quantidadeComponentes_ = 0;
@@ -114,6 +120,7 @@ int32_t RdGrafoCK::novoNo(int32_t a, int32_t b, int32_t anterior) {
   NoGrafo& no = nos_[n];
   no = NoGrafo{-1, 0, 0, static_cast<int16_t>(a), static_cast<int16_t>(b), kSemRival, kSemRival,
                -1, -1, 0, 0};
+  nosPorPar_[static_cast<size_t>(a) * limites_.maxMinutiae + b] = static_cast<int16_t>(n);
   int16_t& donoA = ultimoNoReferencia_[a];
   if (donoA >= 0) {
     no.outroComA = donoA;
@@ -154,16 +161,19 @@ int32_t RdGrafoCK::insereParSegmentos(int32_t a0, int32_t b0, int32_t a1, int32_
   const int32_t m = limites_.maxMinutiae;
   if (a0 < 0 || a0 >= m || b0 < 0 || b0 >= m || a1 < 0 || a1 >= m || b1 < 0 || b1 >= m) return 0;
   if (quantidadeArestas_ + 2 > capacidadeArestas_) return 0;
-  int32_t primeiro = 0;
-  int32_t segundo = 0;
-  const bool achouPrimeiro = procuraNo(a0, b0, &primeiro) == 1;
-  const bool achouSegundo = procuraNo(a1, b1, &segundo) == 1;
+  int32_t primeiro = nosPorPar_[static_cast<size_t>(a0) * m + b0];
+  int32_t segundo = nosPorPar_[static_cast<size_t>(a1) * m + b1];
+  const bool achouPrimeiro = primeiro >= 0;
+  const bool achouSegundo = segundo >= 0;
   const bool mesmo = a0 == a1 && b0 == b1;
   const int32_t novos = (achouPrimeiro ? 0 : 1) + (achouSegundo || mesmo ? 0 : 1);
   if (quantidadeNos_ + novos > capacidadeNos_ || quantidadeArestas_ + 2 > capacidadeArestas_) {
     return 0;
   }
-  if (!achouPrimeiro) primeiro = novoNo(a0, b0, primeiro);
+  if (!achouPrimeiro) {
+    procuraNo(a0, b0, &primeiro);
+    primeiro = novoNo(a0, b0, primeiro);
+  }
   if (mesmo) {
     segundo = primeiro;
   } else if (!achouSegundo) {

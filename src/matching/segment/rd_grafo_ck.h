@@ -4,6 +4,7 @@
 
 #include <cstdint>
 #include <memory>
+#include <vector>
 
 #include "features/template/template_records.h"
 
@@ -133,6 +134,10 @@ class RdGrafoCK {
   int32_t quantidadeComponentes_ = 0;
   int32_t maior_ = -1;
   TemplateLimits limites_;
+  // Node of each (reference, query) minutia pair, -1 when none: an existing
+  // correspondence is found without walking the sorted list, which is then
+  // walked only to place a new node.
+  std::vector<int16_t> nosPorPar_;  // maxMinutiae x maxMinutiae
 };
 
 }  // namespace ridgel
