@@ -235,8 +235,15 @@ TEST(SegundoEstagio, EveryMinutiaPairUpTo1024) {
 }
 
 TEST_F(SessaoTest, VerificationPairsAreThoseOfTheBestPeak) {
+  // A rotation peak height only the true rotation reaches: the last pass
+  // ends without a graph, the first one has it.
+  ParametrosIdentificador v = comLimiar(parametrosIdentificacaoPadrao, 20);
+  v.alturaPicoRotacao = 250;
+  sessao.defineParametrosVerificacao(&v);
   int32_t pontos = 0;
   ASSERT_EQ(sessao.verifica(referencia.data(), genuina.data(), &pontos), kResultadoCasou);
+  ASSERT_EQ(sessao.logIdentificacao().grafo, nullptr) << "the last peak built no graph";
+  EXPECT_EQ(sessao.logIdentificacao().pontuacao, pontos) << "the log names the best peak";
   const ParesCorrespondentes* pares = sessao.obtemParesVerificacao();
   ASSERT_NE(pares, nullptr);
   EXPECT_EQ(sessao.obtemParesVerificacao(), pares);

@@ -1,6 +1,7 @@
-// RdIdentificadorV1: the segment matcher. This part holds its members and
-// tables, the reference index (preparaReferencia) and the candidate segment
-// pairs with their rotation votes (geraCandidatos).
+// RdIdentificadorV1: the segment matcher: its members and tables, the
+// reference index (preparaReferencia), the candidate segment pairs with their
+// rotation votes (geraCandidatos), and the peak filters, graph evaluation and
+// score of the match roads.
 #pragma once
 
 #include <cstdint>
