@@ -1,0 +1,108 @@
+// Format 1, little-endian, length 6 + 7n + 2m:
+//   A7 FF 01 | u8 n | n x (i16 x, i16 y, u8 type, i16 angle) | i16 m |
+//   m x (u8 a, u8 b)
+// Segment length and angle are recomputed on reading.
+#include "features/formats/own/serializador_template001.h"
+
+#include "features/formats/own/own_format_common.h"
+
+namespace ridgel {
+namespace {
+
+constexpr uint8_t kVersion = 1;
+constexpr int kMaxMinutiae = 255;          // u8 count
+constexpr int kMaxSegments = 32767;        // i16 count
+constexpr int kMaxSegmentIndex = 255;      // u8 indices
+constexpr size_t kMinutiaBytes = 7;
+constexpr size_t kSegmentBytes = 2;
+constexpr size_t kFixedBytes = 6;
+
+// n and m from the header, read inside the declared record; false when a
+// byte is missing or m is negative.
+bool readCounts(ByteView b, int* n, int* m) {
+  ByteReader r(b);
+  r.skip(3);
+  *n = r.u8();
+  r.skip(kMinutiaBytes * static_cast<size_t>(*n));
+  *m = r.i16le();
+  return r.ok() && *m >= 0;
+}
+
+}  // namespace
+
+bool SerializadorTemplate001::reconhece(ByteView buffer) const {
+  return own_format::hasHeader(buffer, kVersion);
+}
+
+int SerializadorTemplate001::tamanhoRegistro(ByteView buffer) const {
+  int n = 0, m = 0;
+  if (!readCounts(buffer, &n, &m)) return 0;
+  return static_cast<int>(kFixedBytes + kMinutiaBytes * n + kSegmentBytes * m);
+}
+
+size_t SerializadorTemplate001::maxRecordLength() const {
+  return kFixedBytes + kMinutiaBytes * kMaxMinutiae + kSegmentBytes * kMaxSegments;
+}
+
+size_t SerializadorTemplate001::declaredLength(ByteView buffer) const {
+  const int length = tamanhoRegistro(buffer);
+  return length > 0 && static_cast<size_t>(length) <= maxRecordLength()
+             ? static_cast<size_t>(length)
+             : 0;
+}
+
+unsigned char* SerializadorTemplate001::serializa(const RdTemplate* t, unsigned char* out,
+                                                  int* size) const {
+  if (t == nullptr || out == nullptr || size == nullptr) return nullptr;
+  const int n = t->minutiaCount;
+  const int m = t->segmentCount;
+  // Counts and indices that do not fit their one-byte fields cannot be stored.
+  if (n < 0 || n > kMaxMinutiae || m < 0 || m > kMaxSegments) return nullptr;
+  for (int i = 0; i < m; ++i) {
+    if (t->segments[i].a > kMaxSegmentIndex || t->segments[i].b > kMaxSegmentIndex) return nullptr;
+  }
+  const size_t length = kFixedBytes + kMinutiaBytes * n + kSegmentBytes * m;
+  if (*size < 0 || static_cast<size_t>(*size) < length) return nullptr;
+
+  ByteWriter w(out, length);
+  own_format::writeHeader(w, kVersion);
+  w.u8(static_cast<uint8_t>(n));
+  for (int i = 0; i < n; ++i) own_format::writeMinutiaFields(w, t->minutiae[i]);
+  w.i16le(static_cast<int16_t>(m));
+  for (int i = 0; i < m; ++i) {
+    w.u8(static_cast<uint8_t>(t->segments[i].a));
+    w.u8(static_cast<uint8_t>(t->segments[i].b));
+  }
+  if (!w.ok()) return nullptr;
+  *size = static_cast<int>(length);
+  return w.current();
+}
+
+const unsigned char* SerializadorTemplate001::deserializa(RdTemplate* t, ByteView in) const {
+  if (t == nullptr || !own_format::hasHeader(in, kVersion)) return nullptr;
+  ByteReader r(in);
+  r.skip(3);
+  const int n = r.u8();
+  if (!r.ok() || n == 0 || !r.has(kMinutiaBytes * n)) return nullptr;
+  if (!t->reserveMinutiae(n)) return nullptr;
+  t->minutiaCount = n;
+  for (int i = 0; i < n; ++i) {
+    if (!own_format::readMinutiaFields(r, *t, &t->minutiae[i])) return nullptr;
+  }
+
+  const int m = r.i16le();
+  if (!r.ok() || m <= 0 || !r.has(kSegmentBytes * m)) return nullptr;
+  if (!t->reserveSegments(m)) return nullptr;
+  t->segmentCount = m;
+  for (int i = 0; i < m; ++i) {
+    Segment& s = t->segments[i];
+    s.a = r.u8();
+    s.b = r.u8();
+    if (s.a >= n || s.b >= n) return nullptr;
+    t->calculaSegmento(i);
+    s.attribute = kSegmentAttributeUnknown;
+  }
+  return r.ok() ? r.current() : nullptr;
+}
+
+}  // namespace ridgel

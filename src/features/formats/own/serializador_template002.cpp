@@ -1,0 +1,136 @@
+// Format 2, little-endian, length 8 + 3e: minutiae only, relative to an origin.
+//   A7 FF 02 | i16 x0 | i16 y0 | u8 e | e x (u8 (x-x0)/2, u8 (y-y0)/2, u8 angle/2)
+// The writer shrinks the record to the caller's buffer; segments are derived
+// again when the record is read.
+#include "features/formats/own/serializador_template002.h"
+
+#include <cstdint>
+#include <limits>
+
+#include "features/formats/own/own_format_common.h"
+
+namespace ridgel {
+namespace {
+
+constexpr uint8_t kVersion = 2;
+constexpr size_t kHeaderBytes = 8;
+constexpr size_t kEntryBytes = 3;
+constexpr int kMaxEntries = 255;       // u8 count
+constexpr int kOriginOffset = 255;     // origin = mean position - 255
+constexpr int kWindowSpan = 509;       // largest offset from the origin
+constexpr int kLargestStoredAngle = 359;
+
+bool fitsI16(int64_t v) {
+  return v >= std::numeric_limits<int16_t>::min() && v <= std::numeric_limits<int16_t>::max();
+}
+
+}  // namespace
+
+bool SerializadorTemplate002::reconhece(ByteView buffer) const {
+  return own_format::hasHeader(buffer, kVersion);
+}
+
+int SerializadorTemplate002::tamanhoRegistro(ByteView buffer) const {
+  if (buffer.size < kHeaderBytes) return 0;
+  return static_cast<int>(kHeaderBytes + kEntryBytes * buffer.data[7]);
+}
+
+size_t SerializadorTemplate002::maxRecordLength() const {
+  return kHeaderBytes + kEntryBytes * kMaxEntries;
+}
+
+size_t SerializadorTemplate002::declaredLength(ByteView buffer) const {
+  const int length = tamanhoRegistro(buffer);
+  return length > 0 ? static_cast<size_t>(length) : 0;
+}
+
+unsigned char* SerializadorTemplate002::serializa(const RdTemplate* t, unsigned char* out,
+                                                  int* size) const {
+  if (t == nullptr || out == nullptr || size == nullptr) return nullptr;
+  const int n = t->minutiaCount;
+  // Below 8 bytes not even the header fits; without minutiae there is no
+  // origin and no entry a reader would accept.
+  if (n <= 0 || *size < static_cast<int>(kHeaderBytes)) return nullptr;
+
+  int64_t sumX = 0, sumY = 0;
+  for (int i = 0; i < n; ++i) {
+    sumX += t->minutiae[i].x;
+    sumY += t->minutiae[i].y;
+  }
+  const int64_t x0 = sumX / n - kOriginOffset;
+  const int64_t y0 = sumY / n - kOriginOffset;
+  if (!fitsI16(x0) || !fitsI16(y0)) return nullptr;
+
+  auto inWindow = [&](const Minutia& m) {
+    const int64_t dx = m.x - x0, dy = m.y - y0;
+    return dx >= 0 && dx <= kWindowSpan && dy >= 0 && dy <= kWindowSpan;
+  };
+  int w = 0;
+  for (int i = 0; i < n; ++i) w += inWindow(t->minutiae[i]) ? 1 : 0;
+
+  int e = (*size - static_cast<int>(kHeaderBytes)) / static_cast<int>(kEntryBytes);
+  if (e > w) e = w;
+  if (e > kMaxEntries) e = kMaxEntries;
+  if (e == 0) return nullptr;
+  const size_t length = kHeaderBytes + kEntryBytes * e;
+
+  ByteWriter wr(out, length);
+  own_format::writeHeader(wr, kVersion);
+  wr.i16le(static_cast<int16_t>(x0));
+  wr.i16le(static_cast<int16_t>(y0));
+  wr.u8(static_cast<uint8_t>(e));
+
+  // Window minutia number `pos` (0-based, template order) is written when it
+  // is the next of the e picks round(k (w - 1) / (e - 1)), k = 0 .. e - 1;
+  // e = w writes them all, e = 1 the first. The picks are strictly
+  // increasing, so exactly e entries are written.
+  int pos = 0, k = 0;
+  for (int i = 0; i < n && k < e; ++i) {
+    const Minutia& m = t->minutiae[i];
+    if (!inWindow(m)) continue;
+    const int64_t pick =
+        (e == 1) ? 0
+                 : (2 * static_cast<int64_t>(k) * (w - 1) + (e - 1)) / (2 * static_cast<int64_t>(e - 1));
+    if (pos++ != pick) continue;
+    ++k;
+    const int angle = ((m.angle % 360) + 360) % 360;  // a loaded 360 means 0
+    wr.u8(static_cast<uint8_t>((m.x - x0) / 2));
+    wr.u8(static_cast<uint8_t>((m.y - y0) / 2));
+    wr.u8(static_cast<uint8_t>(angle / 2));
+  }
+  if (k != e || !wr.ok()) return nullptr;
+  *size = static_cast<int>(length);
+  return wr.current();
+}
+
+const unsigned char* SerializadorTemplate002::deserializa(RdTemplate* t, ByteView in) const {
+  if (t == nullptr || !own_format::hasHeader(in, kVersion)) return nullptr;
+  ByteReader r(in);
+  r.skip(3);
+  const int x0 = r.i16le();
+  const int y0 = r.i16le();
+  const int e = r.u8();
+  if (!r.ok() || e == 0 || !r.has(kEntryBytes * e)) return nullptr;
+  if (!t->reserveMinutiae(e)) return nullptr;
+  t->minutiaCount = e;
+  for (int i = 0; i < e; ++i) {
+    const int bx = r.u8();
+    const int by = r.u8();
+    const int ba = r.u8();
+    if (bx >= t->limits.maxX || by >= t->limits.maxY) return nullptr;
+    const int x = 2 * bx + x0;
+    const int y = 2 * by + y0;
+    const int angle = 2 * ba;
+    if (!fitsI16(x) || !fitsI16(y) || angle > kLargestStoredAngle) return nullptr;
+    Minutia& m = t->minutiae[i];
+    m = Minutia{};
+    m.x = static_cast<int16_t>(x);
+    m.y = static_cast<int16_t>(y);
+    m.type = kMinutiaEnding;  // format 2 keeps no types
+    m.angle = static_cast<int16_t>(angle);
+  }
+  t->segmentCount = 0;
+  return r.ok() ? r.current() : nullptr;
+}
+
+}  // namespace ridgel
