@@ -6,7 +6,6 @@
 #include <dirent.h>
 #include <fstream>
 #include <iterator>
-#include <regex>
 #include <string>
 #include <vector>
 
@@ -102,45 +101,50 @@ TEST(FingerRecordPeers, AnsiTwinHoldsTheSameMinutiae) {
   EXPECT_TRUE(sawOther);  // type 0 is kept as it is
 }
 
+// The value after `"key" : ` at or after `from` (quotes removed); `from`
+// moves past it. Empty when the key is absent.
+std::string jsonValue(const std::string& json, const std::string& key, size_t* from) {
+  const std::string probe = "\"" + key + "\" : ";
+  const size_t at = json.find(probe, *from);
+  if (at == std::string::npos) return {};
+  size_t begin = at + probe.size();
+  size_t end = json.find_first_of(",\n}", begin);
+  *from = end;
+  if (json[begin] == '"') ++begin;
+  if (end > begin && json[end - 1] == '"') --end;
+  return json.substr(begin, end - begin);
+}
+
 TEST(FingerRecordPeers, SampleMatchesItsDecodedFields) {
   RIDGEL_REQUIRE_DATA(dir, "peer-templates");
   const std::vector<uint8_t> bytes = readAll(dir + "/iso19794p2v2005-sample.dat");
   std::ifstream jsonFile(dir + "/iso19794p2v2005-sample.json");
   const std::string json((std::istreambuf_iterator<char>(jsonFile)), {});
-  const auto field = [&](const std::string& name, size_t from) {
-    const std::regex re("\"" + name + "\" : \"?([A-Z_0-9]+)\"?");
-    std::smatch m;
-    const std::string rest = json.substr(from);
-    EXPECT_TRUE(std::regex_search(rest, m, re)) << name;
-    return m[1].str();
-  };
   RdTemplate t(1, 1);
   ASSERT_NE(SerializadorISO().deserializa(&t, view(bytes)), nullptr);
-  EXPECT_EQ(t.width, std::stoi(field("width", 0)));
-  EXPECT_EQ(t.height, std::stoi(field("height", 0)));
-  EXPECT_EQ(t.quality, std::stoi(field("quality", json.find("\"fingerprints\""))));
+  size_t at = 0;
+  EXPECT_EQ(std::to_string(t.width), jsonValue(json, "width", &at));
+  EXPECT_EQ(std::to_string(t.height), jsonValue(json, "height", &at));
+  at = json.find("\"fingerprints\"");
+  EXPECT_EQ(std::to_string(t.quality), jsonValue(json, "quality", &at));
 
   // The first view's minutiae list closes at the first ']' (no nested lists).
-  const size_t begin = json.find("\"minutiae\"");
-  const size_t close = json.find(']', begin);
+  at = json.find("\"minutiae\"");
+  const size_t close = json.find(']', at);
   ASSERT_NE(close, std::string::npos);
-  const std::string list = json.substr(begin, close - begin);
-  const std::regex entry(
-      "\"type\" : \"([A-Z]+)\",\\s*\"positionX\" : (\\d+),\\s*\"positionY\" : (\\d+),\\s*"
-      "\"angle\" : (\\d+),\\s*\"quality\" : (\\d+)");
   int i = 0;
-  for (auto it = std::sregex_iterator(list.begin(), list.end(), entry);
-       it != std::sregex_iterator(); ++it, ++i) {
+  for (;; ++i) {
+    size_t next = at;
+    const std::string type = jsonValue(json, "type", &next);
+    if (type.empty() || next > close) break;
+    at = next;
     ASSERT_LT(i, t.minutiaCount);
-    const std::smatch& m = *it;
     const Minutia& got = t.minutiae[i];
-    const int type = m[1] == "ENDING" ? 1 : m[1] == "BIFURCATION" ? 2 : 0;
-    EXPECT_EQ(got.type, type) << i;
-    EXPECT_EQ(got.x, std::stoi(m[2])) << i;
-    EXPECT_EQ(got.y, std::stoi(m[3])) << i;
-    EXPECT_EQ(got.angle,
-              finger_record::isoAngleDegrees(static_cast<uint8_t>(std::stoi(m[4]))))
-        << i;
+    EXPECT_EQ(got.type, type == "ENDING" ? 1 : type == "BIFURCATION" ? 2 : 0) << i;
+    EXPECT_EQ(std::to_string(got.x), jsonValue(json, "positionX", &at)) << i;
+    EXPECT_EQ(std::to_string(got.y), jsonValue(json, "positionY", &at)) << i;
+    const int angleByte = std::stoi(jsonValue(json, "angle", &at));
+    EXPECT_EQ(got.angle, finger_record::isoAngleDegrees(static_cast<uint8_t>(angleByte))) << i;
   }
   EXPECT_EQ(i, t.minutiaCount);
   EXPECT_EQ(i, 27);
