@@ -2,8 +2,6 @@
 // order, the lookups over them and the public-to-internal format code map.
 #include "features/formats/serializer_registry.h"
 
-#include <exception>
-
 #include "features/formats/classic/serializador_template_b.h"
 #include "features/formats/classic/serializador_template_classico.h"
 #include "features/formats/iso_ansi/serializador_ansi.h"
@@ -29,7 +27,7 @@ constexpr SerializadorTemplateB kFormatB;
 bool recognises(const SerializadorTemplate* s, ByteView buffer) {
   try {
     return s->reconhece(buffer);
-  } catch (const std::exception&) {
+  } catch (...) {
     return false;
   }
 }
@@ -62,7 +60,7 @@ int tamanhoRegistroPorBuffer(ByteView buffer) {
     try {
       const int n = s->tamanhoRegistro(buffer);
       if (n != 0) return n;
-    } catch (const std::exception&) {
+    } catch (...) {
     }
   }
   return 0;
@@ -75,7 +73,7 @@ int classeImpressaoPorBuffer(ByteView buffer) {
     try {
       const int c = s->classeImpressao(buffer);
       if (c != kClassUnknown) return c;
-    } catch (const std::exception&) {
+    } catch (...) {
     }
   }
   return kClassUnknown;

@@ -99,8 +99,9 @@ RdTemplate* RdTemplate::clona() const {
     copy->fingerprintClass = fingerprintClass;
     copy->pointCount = pointCount;
     copy->polylineCount = polylineCount;
-    std::copy(store->points, store->points + std::max<int>(pointCount, 0), copy->store->points);
-    std::copy(store->polylines, store->polylines + std::max<int>(polylineCount, 0),
+    std::copy(store->points, store->points + std::clamp(pointCount, 0, kMaxPolylinePoints),
+              copy->store->points);
+    std::copy(store->polylines, store->polylines + std::clamp(polylineCount, 0, kMaxPolylines),
               copy->store->polylines);
     if (ridges) *copy->ridges = *ridges;
     if (curves && curveCount > 0) {
@@ -156,15 +157,24 @@ void RdTemplate::calculaSegmento(int i) {
   }
 }
 
+int RdTemplate::geraSegmentosPadrao() {
+  return geraSegmentos(kGraphUseDelaunay, kGraphUseNeighbourTriangles, kGraphNeighbours,
+                       kGraphMinDistance);
+}
+
 void RdTemplate::constroiCurvas() {
   if (curves) return;
   curveCount = 0;
-  const int count = std::max<int>(polylineCount, 0);
+  const int count = std::clamp(polylineCount, 0, kMaxPolylines);
+  const int points = std::clamp(pointCount, 0, kMaxPolylinePoints);
   curves.reset(new TemplateCurve[count + 1]);
   for (int i = 0; i < count; ++i) {
     const Polyline& line = store->polylines[i];
     curves[i].id = i + 1;
-    curves[i].fromPolyline(store->points, line.first, line.last);
+    // A range outside the used store stays an empty curve.
+    if (line.first >= 0 && line.first <= line.last && line.last < points) {
+      curves[i].fromPolyline(store->points, line.first, line.last);
+    }
     ++curveCount;
   }
   for (int i = 0; i < minutiaCount; ++i) {

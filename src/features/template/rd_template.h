@@ -61,8 +61,10 @@ class RdTemplate : public RdSerializavel {
   int32_t fingerprintClass = kClassUnknown;
   TemplateLimits limits;
   std::unique_ptr<PolylineStore> store;    // always allocated
-  int16_t pointCount = 0;
-  int16_t polylineCount = 0;
+  // Used entries of the store (at most kMaxPolylinePoints / kMaxPolylines);
+  // 32-bit because the point store holds more than an i16 can count.
+  int32_t pointCount = 0;
+  int32_t polylineCount = 0;
   std::unique_ptr<std::vector<Ridge>> ridges;  // absent after the default constructor
   uint8_t curvesPainted = 0;
   int32_t width = kUnknownImageSize;
@@ -128,14 +130,22 @@ class RdTemplate : public RdSerializavel {
   // Builds `curves` from the polylines once (no-op when already built).
   void constroiCurvas();
 
-  // ---- Segment graph (defined with the segment graph) --------------------
+  // ---- Segment graph ------------------------------------------------------
+  // The standard graph parameters, used by the extractor and by loads of
+  // stored templates without segments.
+  static constexpr bool kGraphUseDelaunay = true;
+  static constexpr bool kGraphUseNeighbourTriangles = true;
+  static constexpr int kGraphNeighbours = 8;
+  static constexpr int kGraphMinDistance = 4;
   // Replaces the segments by the graph of the ridge minutiae; returns 0.
+  // Defined by the segment graph module.
   int geraSegmentos(bool useDelaunay, bool useNeighbourTriangles, int k, int minDist);
-  // geraSegmentos(true, true, 8, 4).
+  // geraSegmentos with the standard parameters.
   int geraSegmentosPadrao();
 
-  // ---- Ridges (defined with the ridge operations) ------------------------
-  // Thins every ridge into a polyline of the store.
+  // ---- Ridges ------------------------------------------------------------
+  // Thins every ridge into a polyline of the store. Defined by the ridge
+  // operations module.
   void converteCristasEmPolilinhas();
 
   // ---- List editing and search -------------------------------------------

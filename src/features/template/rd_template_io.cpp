@@ -20,12 +20,6 @@ namespace {
 // A file of this many bytes or fewer holds no template.
 constexpr long kSmallestTemplateFile = 22;
 
-// Parameters of the segment graph for stored templates without segments.
-constexpr bool kDeriveUseDelaunay = true;
-constexpr bool kDeriveUseNeighbourTriangles = true;
-constexpr int kDeriveNeighbours = 8;
-constexpr int kDeriveMinDistance = 4;
-
 }  // namespace
 
 unsigned char* RdTemplate::serializa(unsigned char* out, int size) const {
@@ -39,7 +33,7 @@ unsigned char* RdTemplate::serializaFormato(unsigned char* out, int* size, int c
   if (s == nullptr) return nullptr;
   try {
     return s->serializa(this, out, size);
-  } catch (const std::exception&) {
+  } catch (...) {
     return nullptr;
   }
 }
@@ -74,15 +68,14 @@ const unsigned char* RdTemplate::deserializeWith(ByteView in, bool headerBounded
       if (end == nullptr) continue;
       if (segmentCount > 0) return end;
 
-      geraSegmentos(kDeriveUseDelaunay, kDeriveUseNeighbourTriangles, kDeriveNeighbours,
-                    kDeriveMinDistance);
+      geraSegmentosPadrao();
       for (int k = 0; k < segmentCount; ++k) {
         calculaSegmento(k);
         segments[k].attribute = kSegmentAttributeUnknown;
       }
       ordenaMinucias();
       return end;
-    } catch (const std::exception&) {
+    } catch (...) {
       continue;  // this format failed; try the next one
     }
   }

@@ -1,6 +1,6 @@
 // Stand-in for the segment graph until it is built: stored templates without
 // segments load with none. The segment graph module replaces this file with
-// its own definitions of these two members.
+// its own definition of RdTemplate::geraSegmentos.
 #include "features/template/rd_template.h"
 
 namespace ridgel {
@@ -9,7 +9,5 @@ int RdTemplate::geraSegmentos(bool, bool, int, int) {
   segmentCount = 0;
   return 0;
 }
-
-int RdTemplate::geraSegmentosPadrao() { return geraSegmentos(true, true, 8, 4); }
 
 }  // namespace ridgel

@@ -32,7 +32,8 @@ struct TemplateCurve {
 
   TemplateCurve() : points(kMaxPoints) {}
 
-  // Rasterises the store's points first..last into this curve.
+  // Rasterises the store's points first..last into this curve. Defined by
+  // the curve module.
   void fromPolyline(const PolylinePoint* store, int first, int last);
 
   int32_t id = 0;     // 1-based; curve i of a template has id i + 1

@@ -85,7 +85,8 @@ void RdTemplate::translada(int dx, int dy) {
     minutiae[i].x = clampToI16(int64_t{minutiae[i].x} + dx);
     minutiae[i].y = clampToI16(int64_t{minutiae[i].y} + dy);
   }
-  for (int i = 0; i < pointCount; ++i) {
+  const int points = std::clamp(pointCount, 0, kMaxPolylinePoints);
+  for (int i = 0; i < points; ++i) {
     store->points[i].x = clampToI16(int64_t{store->points[i].x} + dx);
     store->points[i].y = clampToI16(int64_t{store->points[i].y} + dy);
   }

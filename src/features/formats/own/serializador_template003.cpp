@@ -85,7 +85,7 @@ unsigned char* SerializadorTemplate003::serializa(const RdTemplate* t, unsigned 
   c.l = t->polylineCount;
   // A count that does not fit its field cannot be stored.
   if (c.n < 0 || c.n > kMaxMinutiae || c.m < 0 || c.m > kMaxI16Count || c.p < 0 ||
-      c.p > RdTemplate::kMaxPolylinePoints || c.l < 0 || c.l > RdTemplate::kMaxPolylines) {
+      c.p > kMaxI16Count || c.l < 0 || c.l > RdTemplate::kMaxPolylines) {
     return nullptr;
   }
   const size_t length = lengthOf(c);
@@ -166,7 +166,7 @@ const unsigned char* SerializadorTemplate003::deserializa(RdTemplate* t, ByteVie
     t->points()[i].x = r.i16le();
     t->points()[i].y = r.i16le();
   }
-  t->pointCount = static_cast<int16_t>(p);
+  t->pointCount = p;
 
   // Every polyline must lie inside the points just read, first <= last, and
   // the table holds at most kMaxPolylines of them.
@@ -181,7 +181,7 @@ const unsigned char* SerializadorTemplate003::deserializa(RdTemplate* t, ByteVie
     t->polylines()[i].first = static_cast<int16_t>(first);
     t->polylines()[i].last = static_cast<int16_t>(last);
   }
-  t->polylineCount = static_cast<int16_t>(l);
+  t->polylineCount = l;
   return r.ok() ? r.current() : nullptr;
 }
 
