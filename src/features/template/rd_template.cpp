@@ -1,5 +1,6 @@
 // RdTemplate construction, reset, copy, capacity growth and segment geometry.
 #include "features/template/rd_template.h"
+#include "features/template/template_angles.h"
 
 #include <algorithm>
 #include <cmath>
@@ -13,7 +14,6 @@ constexpr int kDefaultMinutiaCapacity = 255;
 constexpr int kDefaultSegmentCapacity = 1500;
 constexpr int32_t kLargestMaxX = 4000;
 constexpr int32_t kLargestMaxY = 8000;
-constexpr double kDegreesPerRadianSegment = 57.295827;
 
 // Grows `array` (capacity *capacity) to hold n records, keeping `keep` of them.
 template <typename T>
@@ -150,7 +150,7 @@ void RdTemplate::calculaSegmento(int i) {
   } else if (dy == 0) {
     s.angle = 0;
   } else {
-    const double r = std::round(std::atan(static_cast<double>(dy) / dx) * kDegreesPerRadianSegment);
+    const double r = std::round(std::atan(static_cast<double>(dy) / dx) * kSegmentDegreesPerRadian);
     int angle = r > 0 ? 180 - static_cast<int>(r) : -static_cast<int>(r);
     if (angle == 180) angle = 0;
     s.angle = static_cast<int16_t>(angle);

@@ -6,6 +6,10 @@
 
 namespace ridgel {
 
+// Degrees per radian as segment angles have always been computed (not 180/pi);
+// stored templates carry angles made with it.
+constexpr double kSegmentDegreesPerRadian = 57.295827;
+
 // trunc(|v|), plus 1 when the fraction exceeds 0.5, with v's sign: halves go
 // toward zero (2.5 -> 2, 2.51 -> 3, -2.5 -> -2).
 int arredonda(double v);

@@ -12,7 +12,6 @@
 namespace ridgel {
 namespace {
 
-constexpr double kDegreesPerRadianSegment = 57.295827;
 
 int16_t clampToI16(int64_t v) {
   return static_cast<int16_t>(std::clamp<int64_t>(v, INT16_MIN, INT16_MAX));
@@ -23,7 +22,7 @@ int undirectedAngle(int xa, int ya, int xb, int yb) {
   if (xa == xb) return 90;
   if (ya == yb) return 0;
   const double r = std::round(std::atan2(static_cast<double>(yb - ya), static_cast<double>(xb - xa)) *
-                              kDegreesPerRadianSegment);
+                              kSegmentDegreesPerRadian);
   int angle = r <= 0 ? -static_cast<int>(r) : 180 - static_cast<int>(r);
   if (angle == 180) angle = 0;
   return angle;

@@ -1,6 +1,8 @@
 // Code maps of the front end, one function per source.
 #include "frontend/context/code_maps.h"
 
+#include "features/formats/serializer_registry.h"
+
 namespace ridgel {
 
 int mapExtractResult(int result) {
@@ -10,20 +12,8 @@ int mapExtractResult(int result) {
 }
 
 int mapPublicFormat(int format) {
-  switch (format) {
-    case 0:
-    case 1:
-      return 1;
-    case 2:
-    case 3:
-    case 200:
-    case 201:
-      return format;
-    case 100:
-      return 99;
-    default:
-      return -208;
-  }
+  const int code = internalFormatCode(format);
+  return code < 0 ? -208 : code;
 }
 
 int mapMatcherResult(int result) {

@@ -1,6 +1,9 @@
 // The engine context: parameter sets and the operations the exports reach.
 #include "frontend/context/ridgel_context.h"
 
+#include "features/template/rd_template.h"
+#include "frontend/context/code_maps.h"
+
 namespace ridgel {
 
 namespace {
@@ -26,8 +29,19 @@ int RidgelContext::extract(const unsigned char*, int, int, int, unsigned char*, 
   return kNotAvailable;
 }
 
-int RidgelContext::convertTemplate(const unsigned char*, unsigned char*, int*, int) {
-  return kNotAvailable;
+int RidgelContext::convertTemplate(const unsigned char* tpt, unsigned char* newTpt,
+                                   int* newTptSize, int format) {
+  try {
+    RdTemplate stored;
+    if (stored.deserializa(tpt) == nullptr) return -208;
+    const int code = mapPublicFormat(format);
+    if (code < 0) return code;
+    if (*newTptSize < 0) return -114;
+    if (stored.serializaFormato(newTpt, newTptSize, code) == nullptr) return -114;
+    return 0;
+  } catch (...) {
+    return -113;
+  }
 }
 
 int RidgelContext::verify(const unsigned char*, const unsigned char*, int*) {

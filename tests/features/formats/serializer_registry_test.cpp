@@ -78,7 +78,7 @@ TEST(SerializerRegistry, PublicToInternalFormatCodes) {
 
 TEST(SerializerRegistry, PendingFormatsReadAndWriteNothing) {
   auto t = test::makeTemplate({{100, 120, 1, 30}, {140, 90, 2, 200}}, {{0, 1}});
-  for (int code : {99, 100, 200, 201}) {
+  for (int code : {200, 201}) {
     EXPECT_TRUE(test::serialize(*t, code).empty()) << code;
   }
 }
