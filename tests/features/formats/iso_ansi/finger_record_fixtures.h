@@ -1,5 +1,6 @@
-// Helpers for the ISO/ANSI finger record tests: small templates, hex bytes,
-// writing a template in a format.
+// Helpers for the ISO/ANSI finger record tests: templates filled record by
+// record (no merging of equal minutiae, no segment geometry) and writing a
+// template in a format.
 #pragma once
 
 #include <gtest/gtest.h>
@@ -11,10 +12,13 @@
 
 #include "features/formats/serializer_registry.h"
 #include "features/template/rd_template.h"
+#include "support/template_fixtures.h"
 
-namespace ridgel::test {
+namespace ridgel::test::finger {
 
-struct MinutiaSpec {
+using test::hexBytes;
+
+struct RecordMinutiaSpec {
   int x;
   int y;
   int type;
@@ -22,7 +26,7 @@ struct MinutiaSpec {
 };
 
 // A template holding the given minutiae and segments (pairs of indices).
-inline std::unique_ptr<RdTemplate> makeTemplate(const std::vector<MinutiaSpec>& minutiae,
+inline std::unique_ptr<RdTemplate> makeTemplate(const std::vector<RecordMinutiaSpec>& minutiae,
                                                 const std::vector<std::pair<int, int>>& segments,
                                                 int width, int height, int quality) {
   auto t = std::make_unique<RdTemplate>(static_cast<int>(minutiae.size()) + 1,
@@ -64,16 +68,4 @@ inline std::vector<uint8_t> writeFormat(const RdTemplate& t, int code,
   return out;
 }
 
-inline std::vector<uint8_t> fromHex(const std::string& hex) {
-  std::vector<uint8_t> out;
-  std::string digits;
-  for (char c : hex) {
-    if (c != ' ') digits += c;
-  }
-  for (size_t i = 0; i + 1 < digits.size(); i += 2) {
-    out.push_back(static_cast<uint8_t>(std::stoi(digits.substr(i, 2), nullptr, 16)));
-  }
-  return out;
-}
-
-}  // namespace ridgel::test
+}  // namespace ridgel::test::finger

@@ -168,7 +168,7 @@ TEST(FingerRecordPeers, FingerJetRecordsSurviveAnIsoRoundTrip) {
     RdTemplate first(1, 1);
     ASSERT_NE(SerializadorISO().deserializa(&first, view(bytes)), nullptr) << name;
     ASSERT_GT(first.minutiaCount, 0) << name;
-    const std::vector<uint8_t> again = test::writeFormat(first, kFormatIso);
+    const std::vector<uint8_t> again = test::finger::writeFormat(first, kFormatIso);
     ASSERT_FALSE(again.empty()) << name;
     RdTemplate second(1, 1);
     ASSERT_NE(SerializadorISO().deserializa(&second, view(again)), nullptr) << name;

@@ -13,13 +13,13 @@
 namespace ridgel {
 namespace {
 
-using test::fromHex;
+using test::finger::hexBytes;
 
 // The worked ISO example: header 0..23, view 24..27, minutiae 28..39,
 // extended data length 40..41, core and delta block 42..47, "SEG" block
 // 48..59 (count at 56..57, pair at 58..59).
 std::vector<uint8_t> isoExample() {
-  return fromHex(
+  return hexBytes(
       "464d5200 20323000 0000003c 0000 012c 0190 00c5 00c5 01 00"
       "00003c02 4064 0078 95 00 808c 005a 0e 00"
       "0012 0002 0006 00 00 1001 000c 53454700 0100 0001");
@@ -28,7 +28,7 @@ std::vector<uint8_t> isoExample() {
 // The worked ANSI example: header 0..25, view 26..29, minutiae 30..41,
 // extended data 42..55.
 std::vector<uint8_t> ansiExample() {
-  return fromHex(
+  return hexBytes(
       "464d5200 20323000 0038 00000000 0000 012c 0190 00c5 00c5 01 00"
       "00003c02 4064 0078 69 00 808c 005a 0a 00"
       "000c 1001 000c 53454700 0100 0001");
@@ -176,7 +176,7 @@ TEST(FingerRecordReader, CoresAndDeltasGrowTheMinutiaArray) {
     const uint8_t delta[7] = {0x40, 1, 0, static_cast<uint8_t>(i), 128, 1, 2};
     data.insert(data.end(), delta, delta + 7);
   }
-  std::vector<uint8_t> rec = fromHex(
+  std::vector<uint8_t> rec = hexBytes(
       "464d5200 20323000 00000000 0000 012c 0190 00c5 00c5 01 00"
       "00003c01 4064 0078 95 00");
   const size_t blockLength = data.size() + 4;

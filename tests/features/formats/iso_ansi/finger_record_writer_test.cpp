@@ -13,10 +13,10 @@
 namespace ridgel {
 namespace {
 
-using test::fromHex;
-using test::makeTemplate;
-using test::MinutiaSpec;
-using test::writeFormat;
+using test::finger::hexBytes;
+using test::finger::makeTemplate;
+using test::finger::writeFormat;
+using MinutiaSpec = test::finger::RecordMinutiaSpec;
 
 int circularDistance(int a, int b) {
   const int d = std::abs(a - b) % 360;
@@ -24,19 +24,19 @@ int circularDistance(int a, int b) {
 }
 
 TEST(FingerRecordWriter, WorkedExamples) {
-  const auto t = test::workedExampleTemplate();
+  const auto t = test::finger::workedExampleTemplate();
   EXPECT_EQ(writeFormat(*t, kFormatIso),
-            fromHex("464d5200 20323000 0000003c 0000 012c 0190 00c5 00c5 01 00"
+            hexBytes("464d5200 20323000 0000003c 0000 012c 0190 00c5 00c5 01 00"
                     "00003c02 4064 0078 95 00 808c 005a 0e 00"
                     "0012 0002 0006 00 00 1001 000c 53454700 0100 0001"));
   EXPECT_EQ(writeFormat(*t, kFormatAnsi),
-            fromHex("464d5200 20323000 0038 00000000 0000 012c 0190 00c5 00c5 01 00"
+            hexBytes("464d5200 20323000 0038 00000000 0000 012c 0190 00c5 00c5 01 00"
                     "00003c02 4064 0078 69 00 808c 005a 0a 00"
                     "000c 1001 000c 53454700 0100 0001"));
 }
 
 TEST(FingerRecordWriter, BufferTooSmallWritesNothing) {
-  const auto t = test::workedExampleTemplate();
+  const auto t = test::finger::workedExampleTemplate();
   for (int code : {kFormatIso, kFormatAnsi}) {
     const size_t length = writeFormat(*t, code).size();
     std::vector<uint8_t> out(length, 0x5A);
@@ -110,10 +110,10 @@ TEST(FingerRecordWriter, IsoSegmentsUseRidgeNumbersAndSkipOtherMinutiae) {
   // Core and delta block after the two entries: one core, one delta.
   const size_t ext = 28 + 2 * 6;
   EXPECT_EQ(std::vector<uint8_t>(iso.begin() + ext + 2, iso.begin() + ext + 16),
-            fromHex("0002 000e 01 0032 0032 01 003c 003c"));
+            hexBytes("0002 000e 01 0032 0032 01 003c 003c"));
   // "SEG" block: two pairs, (0,1) and (1,0).
   EXPECT_EQ(std::vector<uint8_t>(iso.begin() + ext + 16, iso.end()),
-            fromHex("1001 000e 53454700 0200 0001 0100"));
+            hexBytes("1001 000e 53454700 0200 0001 0100"));
 }
 
 TEST(FingerRecordWriter, IsoRoundTripKeepsOrderAnglesAndSegments) {
@@ -197,7 +197,7 @@ TEST(FingerRecordWriter, AnsiRoundTripMakesCoresEndingsAndAnglesEven) {
 }
 
 TEST(FingerRecordWriter, RegistryReadsEachRecordWithItsOwnReader) {
-  const auto t = test::workedExampleTemplate();
+  const auto t = test::finger::workedExampleTemplate();
   for (int code : {kFormatIso, kFormatAnsi}) {
     const std::vector<uint8_t> bytes = writeFormat(*t, code);
     const SerializadorTemplate* s = serializadorPorBuffer(ByteView(bytes.data(), bytes.size()));
