@@ -117,14 +117,14 @@ TEST(FingerRecordWriter, IsoSegmentsUseRidgeNumbersAndSkipOtherMinutiae) {
 }
 
 TEST(FingerRecordWriter, IsoRoundTripKeepsOrderAnglesAndSegments) {
-  std::vector<MinutiaSpec> spec;
+  std::vector<MinutiaSpec> listed;
   for (int i = 0; i < 40; ++i) {
-    spec.push_back({10 + 7 * i, 400 - 9 * i, 1 + i % 2, (i * 37) % 360});
+    listed.push_back({10 + 7 * i, 400 - 9 * i, 1 + i % 2, (i * 37) % 360});
   }
-  spec.insert(spec.begin() + 5, {77, 88, 10, 45});   // core among ridge minutiae
-  spec.insert(spec.begin() + 9, {99, 111, 11, 90});  // delta
-  spec.push_back({123, 45, 10, 0});
-  const auto t = makeTemplate(spec, {{0, 1}, {2, 3}, {6, 4}, {10, 41}}, 500, 500, 77);
+  listed.insert(listed.begin() + 5, {77, 88, 10, 45});   // core among ridge minutiae
+  listed.insert(listed.begin() + 9, {99, 111, 11, 90});  // delta
+  listed.push_back({123, 45, 10, 0});
+  const auto t = makeTemplate(listed, {{0, 1}, {2, 3}, {6, 4}, {10, 41}}, 500, 500, 77);
   const std::vector<uint8_t> bytes = writeFormat(*t, kFormatIso);
   ASSERT_FALSE(bytes.empty());
 
@@ -136,13 +136,13 @@ TEST(FingerRecordWriter, IsoRoundTripKeepsOrderAnglesAndSegments) {
   EXPECT_EQ(back.quality, 77);
   // Ridge minutiae in template order, then the cores, then the delta.
   std::vector<const MinutiaSpec*> expected;
-  for (const MinutiaSpec& s : spec) {
+  for (const MinutiaSpec& s : listed) {
     if (s.type <= 2) expected.push_back(&s);
   }
-  for (const MinutiaSpec& s : spec) {
+  for (const MinutiaSpec& s : listed) {
     if (s.type == 10) expected.push_back(&s);
   }
-  for (const MinutiaSpec& s : spec) {
+  for (const MinutiaSpec& s : listed) {
     if (s.type == 11) expected.push_back(&s);
   }
   for (int i = 0; i < back.minutiaCount; ++i) {
@@ -170,12 +170,12 @@ TEST(FingerRecordWriter, IsoRoundTripKeepsOrderAnglesAndSegments) {
 }
 
 TEST(FingerRecordWriter, AnsiRoundTripMakesCoresEndingsAndAnglesEven) {
-  std::vector<MinutiaSpec> spec;
-  for (int a = 0; a < 360; a += 7) spec.push_back({a, 360 - a, a % 3 == 0 ? 2 : 1, a});
-  spec.push_back({200, 210, 10, 33});
-  spec.push_back({220, 230, 11, 181});
-  spec.push_back({240, 250, 0, 359});
-  const auto t = makeTemplate(spec, {{0, 1}, {3, 2}}, 400, 400, 101);
+  std::vector<MinutiaSpec> listed;
+  for (int a = 0; a < 360; a += 7) listed.push_back({a, 360 - a, a % 3 == 0 ? 2 : 1, a});
+  listed.push_back({200, 210, 10, 33});
+  listed.push_back({220, 230, 11, 181});
+  listed.push_back({240, 250, 0, 359});
+  const auto t = makeTemplate(listed, {{0, 1}, {3, 2}}, 400, 400, 101);
   const std::vector<uint8_t> bytes = writeFormat(*t, kFormatAnsi);
   ASSERT_FALSE(bytes.empty());
   EXPECT_EQ(bytes[28], 60);  // quality above 100 is written as 60
@@ -183,13 +183,13 @@ TEST(FingerRecordWriter, AnsiRoundTripMakesCoresEndingsAndAnglesEven) {
   RdTemplate back(1, 1);
   ASSERT_EQ(SerializadorANSI().deserializa(&back, ByteView(bytes.data(), bytes.size())),
             bytes.data() + bytes.size());
-  ASSERT_EQ(back.minutiaCount, static_cast<int>(spec.size()));
-  for (size_t i = 0; i < spec.size(); ++i) {
+  ASSERT_EQ(back.minutiaCount, static_cast<int>(listed.size()));
+  for (size_t i = 0; i < listed.size(); ++i) {
     const Minutia& m = back.minutiae[i];
-    EXPECT_EQ(m.x, spec[i].x);
-    EXPECT_EQ(m.y, spec[i].y);
-    EXPECT_EQ(m.type, spec[i].type == 2 ? 2 : 1) << i;
-    EXPECT_EQ(m.angle, spec[i].angle - spec[i].angle % 2) << i;
+    EXPECT_EQ(m.x, listed[i].x);
+    EXPECT_EQ(m.y, listed[i].y);
+    EXPECT_EQ(m.type, listed[i].type == 2 ? 2 : 1) << i;
+    EXPECT_EQ(m.angle, listed[i].angle - listed[i].angle % 2) << i;
   }
   ASSERT_EQ(back.segmentCount, 2);
   EXPECT_EQ(back.segments[1].a, 3);
