@@ -30,14 +30,20 @@ constexpr float kGrowthGain = 2.2f;
 // Ridges are grown a little beyond the outline, which impressions may reach.
 constexpr double kGrowthLevel = 1.35;
 
+// Kernel rows are padded with zero taps to a multiple of this many floats,
+// so that the filter loop runs over independent lanes the compiler vectorises.
+constexpr int kRowLanes = 8;
+constexpr int kMaxRowStride = 32;
+
 struct FilterBank {
   int radius = 0;
   int side = 0;
+  int rowStride = 0;  // side rounded up to kRowLanes
   double periodMin = 0.0;
   int periodBins = 0;
-  std::vector<float> taps;  // (periodBin * kOrientationBins + orientationBin) * side * side
+  std::vector<float> taps;  // kernel (periodBin * kOrientationBins + orientationBin): side rows of rowStride
 
-  const float* kernel(int index) const { return taps.data() + static_cast<std::size_t>(index) * side * side; }
+  const float* kernel(int index) const { return taps.data() + static_cast<std::size_t>(index) * side * rowStride; }
   int index(double theta, double period) const {
     int o = static_cast<int>(std::lround(theta / kPi * kOrientationBins)) % kOrientationBins;
     if (o < 0) o += kOrientationBins;
@@ -47,14 +53,31 @@ struct FilterBank {
   }
 };
 
+// One filter response: side rows of Stride taps (zero padded) against the
+// window whose top-left is src, rows pw floats apart.
+template <int Stride>
+float filterAt(const float* k, const float* src, int side, int pw) {
+  float lanes[Stride];
+  for (int u = 0; u < Stride; ++u) lanes[u] = k[u] * src[u];
+  for (int v = 1; v < side; ++v) {
+    const float* row = src + static_cast<std::size_t>(v) * pw;
+    const float* kr = k + v * Stride;
+    for (int u = 0; u < Stride; ++u) lanes[u] += kr[u] * row[u];
+  }
+  float sum = 0.0f;
+  for (int u = 0; u < Stride; ++u) sum += lanes[u];
+  return sum;
+}
+
 FilterBank makeFilterBank(double periodMin, double periodMax) {
   FilterBank bank;
   bank.periodMin = periodMin;
   bank.periodBins = static_cast<int>(std::ceil((periodMax - periodMin) / kPeriodStep)) + 1;
-  bank.radius = static_cast<int>(std::ceil(kKernelRadius * periodMax));
+  bank.radius = std::min(static_cast<int>(std::ceil(kKernelRadius * periodMax)), (kMaxRowStride - 1) / 2);
   bank.side = 2 * bank.radius + 1;
+  bank.rowStride = (bank.side + kRowLanes - 1) / kRowLanes * kRowLanes;
   const int n = bank.side * bank.side;
-  bank.taps.resize(static_cast<std::size_t>(bank.periodBins) * kOrientationBins * n);
+  bank.taps.assign(static_cast<std::size_t>(bank.periodBins) * kOrientationBins * bank.side * bank.rowStride, 0.0f);
   std::vector<double> env(n), wave(n);
   for (int pb = 0; pb < bank.periodBins; ++pb) {
     const double period = periodMin + pb * kPeriodStep;
@@ -77,8 +100,10 @@ FilterBank makeFilterBank(double periodMin, double periodMax) {
       const double dc = waveSum / envSum;
       double gain = 0.0;
       for (int i = 0; i < n; ++i) gain += env[i] * (wave[i] - dc) * wave[i];
-      float* k = bank.taps.data() + static_cast<std::size_t>(pb * kOrientationBins + ob) * n;
-      for (int i = 0; i < n; ++i) k[i] = static_cast<float>(env[i] * (wave[i] - dc) / gain);
+      float* k = bank.taps.data() + static_cast<std::size_t>(pb * kOrientationBins + ob) * bank.side * bank.rowStride;
+      for (int i = 0; i < n; ++i) {
+        k[(i / bank.side) * bank.rowStride + i % bank.side] = static_cast<float>(env[i] * (wave[i] - dc) / gain);
+      }
     }
   }
   return bank;
@@ -130,7 +155,7 @@ MasterPrint makeMasterPrint(const MasterParams& params, std::uint64_t seed) {
 
   // Padded buffers, so that the filters never leave them.
   const int pad = bank.radius;
-  const int pw = w + 2 * pad;
+  const int pw = w + 2 * pad + (bank.rowStride - bank.side);
   std::vector<float> cur(static_cast<std::size_t>(pw) * (h + 2 * pad), 0.0f);
   std::vector<float> next(cur.size(), 0.0f);
   const std::size_t seeds =
@@ -140,7 +165,7 @@ MasterPrint makeMasterPrint(const MasterParams& params, std::uint64_t seed) {
     cur[static_cast<std::size_t>(p / w + pad) * pw + (p % w + pad)] = r.uniform() < 0.5 ? -1.0f : 1.0f;
   }
 
-  const int side = bank.side;
+  const int side = bank.side, stride = bank.rowStride;
   for (int it = 0; it < kGrowthIterations; ++it) {
     for (std::size_t a = 0; a < active.size(); ++a) {
       const int p = active[a];
@@ -148,10 +173,11 @@ MasterPrint makeMasterPrint(const MasterParams& params, std::uint64_t seed) {
       const float* k = bank.kernel(filterIndex[a]);
       const float* src = cur.data() + static_cast<std::size_t>(y) * pw + x;  // top-left of the window
       float sum = 0.0f;
-      for (int v = 0; v < side; ++v) {
-        const float* row = src + static_cast<std::size_t>(v) * pw;
-        const float* kr = k + v * side;
-        for (int u = 0; u < side; ++u) sum += kr[u] * row[u];
+      switch (stride) {
+        case 8: sum = filterAt<8>(k, src, side, pw); break;
+        case 16: sum = filterAt<16>(k, src, side, pw); break;
+        case 24: sum = filterAt<24>(k, src, side, pw); break;
+        default: sum = filterAt<kMaxRowStride>(k, src, side, pw); break;
       }
       next[static_cast<std::size_t>(y + pad) * pw + (x + pad)] = std::clamp(kGrowthGain * sum, -1.0f, 1.0f);
     }
