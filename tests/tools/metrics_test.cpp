@@ -6,6 +6,7 @@
 #include <cstdint>
 #include <vector>
 
+#include "eval/fvc_protocol.h"
 #include "eval/metrics.h"
 
 namespace ridgel::eval {
@@ -109,6 +110,29 @@ TEST(Metrics, QuantileInterpolatesBetweenRanks) {
   EXPECT_DOUBLE_EQ(1.4, quantile(v, 0.1));
   EXPECT_DOUBLE_EQ(0, quantile({}, 0.5));
   EXPECT_DOUBLE_EQ(7, quantile({7}, 0.3));
+}
+
+// 10 fingers x 8 impressions, as in the FVC sets: 10 x 28 genuine pairs; 45
+// impostor pairs under fvc; C(80, 2) - 280 = 2880 under all.
+TEST(FvcProtocol, PairCountsOfAnFvcSet) {
+  std::vector<SampleId> ids;
+  for (int f = 101; f <= 110; ++f) {
+    for (int i = 1; i <= 8; ++i) ids.push_back({f, i});
+  }
+  for (bool all : {false, true}) {
+    const std::vector<ComparisonPair> pairs = fvcPairs(ids, all);
+    int genuine = 0, impostor = 0;
+    for (const ComparisonPair& p : pairs) {
+      ASSERT_GT(p.probe, p.gallery);
+      EXPECT_EQ(p.genuine, ids[p.probe].finger == ids[p.gallery].finger);
+      if (!all && !p.genuine) {
+        EXPECT_TRUE(ids[p.probe].impression == 1 && ids[p.gallery].impression == 1);
+      }
+      ++(p.genuine ? genuine : impostor);
+    }
+    EXPECT_EQ(280, genuine);
+    EXPECT_EQ(all ? 2880 : 45, impostor);
+  }
 }
 
 }  // namespace

@@ -188,7 +188,7 @@ int runExtract(const std::vector<std::string>& args) {
   std::printf("  wall time %.2f s, %.1f images/s on %d threads\n", wallSeconds,
               wallSeconds > 0 ? samples.size() / wallSeconds : 0.0, threads);
   if (failureCodes.count(RD_ERROR_UNEXPECTED) != 0 && extracted == 0) {
-    std::printf("  note: every extraction returned %s; this build's extraction engine is not available\n",
+    std::printf("  note: every extraction returned %s; the extraction engine may be missing from this build\n",
                 describeCode(RD_ERROR_UNEXPECTED).c_str());
   }
   return extracted > 0 ? 0 : 1;

@@ -11,6 +11,7 @@
 #include "common/grey_image.h"
 #include "eval/command_line.h"
 #include "eval/commands.h"
+#include "eval/fvc_protocol.h"
 #include "eval/metrics.h"
 #include "eval/parallel.h"
 #include "eval/template_folder.h"
@@ -32,24 +33,16 @@ struct Pair {
   bool missing = false;     // a template is missing: scored 0, as a rejection
 };
 
-// Genuine pairs: every unordered pair of impressions of one finger, the
-// later impression as probe. Impostor pairs: impression 1 of each finger
-// against impression 1 of every later finger (fvc), or every impression
-// against every impression of every later finger (all).
 std::vector<Pair> buildPairs(const std::vector<TemplateEntry>& t, bool allImpostors) {
+  std::vector<SampleId> ids;
+  for (const TemplateEntry& e : t) ids.push_back({e.finger, e.impression});
   std::vector<Pair> pairs;
-  for (std::size_t a = 0; a < t.size(); ++a) {
-    for (std::size_t b = a + 1; b < t.size(); ++b) {
-      Pair p;
-      p.gallery = a;
-      p.probe = b;
-      if (t[a].finger == t[b].finger) {
-        p.genuine = true;
-      } else if (!allImpostors && (t[a].impression != 1 || t[b].impression != 1)) {
-        continue;
-      }
-      pairs.push_back(p);
-    }
+  for (const ComparisonPair& c : fvcPairs(ids, allImpostors)) {
+    Pair p;
+    p.probe = c.probe;
+    p.gallery = c.gallery;
+    p.genuine = c.genuine;
+    pairs.push_back(p);
   }
   return pairs;
 }
@@ -155,6 +148,15 @@ int runMatch(const std::vector<std::string>& args) {
   for (const auto& [code, count] : errors) {
     std::printf("  %d verifications failed with %s, scored 0\n", count, describeCode(code).c_str());
   }
+  const int failed = std::accumulate(errors.begin(), errors.end(), 0, [](int s, const auto& kv) { return s + kv.second; });
+  if (run == failed) {
+    std::printf("no pair could be verified: no error rates\n");
+    if (run > 0 && errors.count(RD_ERROR_UNEXPECTED) != 0 && errors[RD_ERROR_UNEXPECTED] == run) {
+      std::printf("note: every verification returned %s; the matching engine may be missing from this build\n",
+                  describeCode(RD_ERROR_UNEXPECTED).c_str());
+    }
+    return 1;
+  }
   const ScoreSet scores(genuine, impostor);
   const EqualErrorRate eer = scores.equalErrorRate();
   if (eer.valid) {
@@ -163,7 +165,7 @@ int runMatch(const std::vector<std::string>& args) {
     printRates("FMR100", scores.lowestFnmrAtFmr(0.01));
     printRates("FMR1000", scores.lowestFnmrAtFmr(0.001));
     printRates("ZeroFMR", scores.lowestFnmrAtFmr(0.0));
-    if (impostor.size() < 1000) {
+    if (protocol == "fvc" && impostor.size() < 1000) {
       std::printf("  (%zu impostor pairs: FMR steps of %.2f%%; --protocol all gives finer FMR100/FMR1000)\n",
                   impostor.size(), 100.0 / impostor.size());
     }
@@ -179,15 +181,11 @@ int runMatch(const std::vector<std::string>& args) {
   std::printf("score quantiles:\n");
   printQuantiles("genuine", scores.genuine());
   printQuantiles("impostor", scores.impostor());
-  std::printf("speed: %d verifications in %.3f s on %d threads: %.0f verifications/s (%.0f per thread)\n", run,
-              wallSeconds, threads, wallSeconds > 0 ? run / wallSeconds : 0.0,
-              wallSeconds > 0 ? run / wallSeconds / threads : 0.0);
-  if (run > 0 && errors.count(RD_ERROR_UNEXPECTED) != 0 && errors[RD_ERROR_UNEXPECTED] == run) {
-    std::printf("note: every verification returned %s; the matching engine may be missing from this build\n",
-                describeCode(RD_ERROR_UNEXPECTED).c_str());
-  }
-  const int failed = std::accumulate(errors.begin(), errors.end(), 0, [](int s, const auto& kv) { return s + kv.second; });
-  return run > failed ? 0 : 1;
+  const int verified = run - failed;
+  std::printf("speed: %d verifications in %.3f s on %d threads: %.0f verifications/s (%.0f per thread)\n", verified,
+              wallSeconds, threads, wallSeconds > 0 ? verified / wallSeconds : 0.0,
+              wallSeconds > 0 ? verified / wallSeconds / threads : 0.0);
+  return 0;
 }
 
 }  // namespace ridgel::eval
