@@ -131,6 +131,7 @@ void identifyProbes(const std::map<int, std::vector<const Sample*>>& fingers, Ta
       continue;
     }
     int bestScore = -1, bestFinger = -1, matches = 0;
+    bool bestMatched = false;
     std::string codes;
     for (const auto& [candidateFinger, candidates] : fingers) {
       int score = 0;
@@ -144,16 +145,23 @@ void identifyProbes(const std::map<int, std::vector<const Sample*>>& fingers, Ta
       if (score > bestScore) {
         bestScore = score;
         bestFinger = candidateFinger;
+        bestMatched = rc == RD_MATCH;
       }
     }
     if (bestFinger < 0) {
       std::printf("  probe %-8s RdIdentify returned %s\n", probe.file.stem.c_str(), codes.c_str());
       continue;
     }
-    const bool right = bestFinger == finger;
+    // The probe's finger is in the gallery, so the right answer is that finger.
+    const bool right = bestMatched && bestFinger == finger;
     if (!right) ++tally.wrongDecisions;
-    std::printf("  probe %-8s best candidate finger %d (score %d), %d candidate(s) above threshold %s\n",
-                probe.file.stem.c_str(), bestFinger, bestScore, matches, right ? "(right)" : "(WRONG)");
+    if (bestMatched) {
+      std::printf("  probe %-8s identified as finger %d (score %d; %d candidate(s) at or above the threshold) %s\n",
+                  probe.file.stem.c_str(), bestFinger, bestScore, matches, right ? "(right)" : "(WRONG)");
+    } else {
+      std::printf("  probe %-8s not identified (best: finger %d, score %d) (WRONG)\n", probe.file.stem.c_str(),
+                  bestFinger, bestScore);
+    }
   }
 }
 
