@@ -54,13 +54,19 @@ int runIdentify(const std::vector<std::string>& args) {
     std::fprintf(stderr, "ridgel-eval identify: %s\n", error.c_str());
     return 2;
   }
+  if (all.empty()) {
+    std::fprintf(stderr, "ridgel-eval identify: no FFF_I.%s templates in %s\n", kTemplateExtension,
+                 cl.positional[0].c_str());
+    return 2;
+  }
   std::vector<TemplateEntry> t;
   for (TemplateEntry& e : all) {
     if (e.present) t.push_back(std::move(e));
   }
   if (t.size() < 2) {
+    // The folder lists samples whose extraction failed, but too few templates.
     std::fprintf(stderr, "ridgel-eval identify: fewer than two templates in %s\n", cl.positional[0].c_str());
-    return 2;
+    return 1;
   }
   threads = std::min(tools::resolveThreadCount(threads), static_cast<int>(t.size()));
   tools::ContextSet contexts;

@@ -1,6 +1,7 @@
 // ridgel-synth: writes synthetic fingerprints (several impressions of
 // several fingers) as FFF_I.pgm files, deterministic from a seed.
 #include <chrono>
+#include <cinttypes>
 #include <cstdint>
 #include <cstdio>
 #include <cstdlib>
@@ -90,8 +91,8 @@ int main(int argc, char** argv) {
     return 1;
   }
   const double seconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
-  std::printf("ridgel-synth: %d fingers x %d impressions (%dx%d, period %.1f px, seed %llu) written to %s in %.2f s\n",
+  std::printf("ridgel-synth: %d fingers x %d impressions (%dx%d, period %.1f px, seed %" PRIu64 ") written to %s in %.2f s\n",
               params.fingers, params.impressions, params.master.width, params.master.height,
-              params.master.ridgePeriod, static_cast<unsigned long long>(params.seed), outDir.c_str(), seconds);
+              params.master.ridgePeriod, params.seed, outDir.c_str(), seconds);
   return 0;
 }
