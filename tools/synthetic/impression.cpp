@@ -92,6 +92,7 @@ Impression makeImpression(const MasterPrint& master, const ImpressionParams& par
   const double ridge = kRidgeGrey + r.uniform(-20.0, 25.0);
   const ValueNoise pressure(r.next(), w, h, kPressureCell);
   const ValueNoise breaks(r.next(), w, h, kBreakCell);
+  const ValueNoise breakStrength(r.next(), w, h, kPressureCell);
 
   Impression out;
   out.image = tools::GreyImage(w, h);
@@ -117,7 +118,9 @@ Impression makeImpression(const MasterPrint& master, const ImpressionParams& par
         continue;
       }
       out.foreground[p] = inside > 0.5 ? 1 : 0;
-      const double local = dryness + 0.2 * pressure.at(x, y) + 0.25 * breaks.at(x, y) * (0.5 + 0.5 * pressure.at(y, x));
+      // Where the local threshold rises, ridges thin out and break.
+      const double local =
+          dryness + 0.2 * pressure.at(x, y) + 0.25 * breaks.at(x, y) * (0.5 + 0.5 * breakStrength.at(x, y));
       const double darkness = smoothStep(-0.45, 0.45, sampleRidges(master, mx, my) - local);
       const double fg = valley - (valley - ridge) * contrast * darkness;
       grey[p] = static_cast<float>(background + (fg - background) * inside);
