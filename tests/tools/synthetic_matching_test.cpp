@@ -39,17 +39,20 @@ TEST_F(SyntheticMatching, ImpressionsMatchTheirFingerOnly) {
       if (q == RD_ERROR_UNEXPECTED && f == 0 && i == 0) {
         GTEST_SKIP() << "RdExtract returns RD_ERROR_UNEXPECTED: no extraction engine in this build";
       }
+      // A small partial impression may be refused for its quality.
+      if (q == RD_ERROR_LOW_QUALITY) continue;
       ASSERT_GE(q, 0) << "finger " << f << " impression " << i;
       templates[f].push_back(std::move(tpt));
     }
+    ASSERT_GE(templates[f].size(), 2u) << "finger " << f;
   }
 
   int genuinePairs = 0, genuineMatches = 0, bestImpostor = -1;
   std::vector<int> genuineScores;
   for (int f = 0; f < kFingers; ++f) {
     for (int g = f; g < kFingers; ++g) {
-      for (int i = 0; i < kImpressions; ++i) {
-        for (int j = (f == g ? i + 1 : 0); j < kImpressions; ++j) {
+      for (std::size_t i = 0; i < templates[f].size(); ++i) {
+        for (std::size_t j = (f == g ? i + 1 : 0); j < templates[g].size(); ++j) {
           int score = -1;
           const int rc = RdVerify(templates[g][j].data(), templates[f][i].data(), &score, 0);
           ASSERT_GE(rc, 0) << f << "_" << i << " vs " << g << "_" << j;

@@ -25,7 +25,11 @@ void usage() {
                "  ridgel-eval extract DIR OUTDIR [--res DPI] [--format N] [--threads N]\n"
                "  ridgel-eval match TEMPLATEDIR [--protocol fvc|all] [--scores FILE] [--threads N]\n"
                "  ridgel-eval identify TEMPLATEDIR [--threads N]\n"
-               "Images are FFF_I.pgm (binary PGM) or FFF_I.bmp (8-bit); templates are FFF_I.tpt.\n");
+               "Images are FFF_I.pgm (binary PGM) or FFF_I.bmp (8-bit palette), read at --res dpi (default\n"
+               "500); templates are FFF_I.tpt in the library's own bytes (--format, default 0), and extract\n"
+               "lists the samples it could not extract in failed.txt, which match scores as rejections.\n"
+               "--threads: one library context per thread (default: one per processor, at most 32).\n"
+               "Exit status: 0 done, 1 nothing could be extracted, verified or identified, 2 bad arguments.\n");
 }
 
 }  // namespace
