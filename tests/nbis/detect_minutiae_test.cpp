@@ -9,6 +9,7 @@
 #include <memory>
 #include <vector>
 
+#include "nbis/block_map_view.h"
 #include "nbis/detect_minutiae.h"
 #include "nbis/lfs_params.h"
 #include "nbis/line_direction.h"
@@ -82,6 +83,27 @@ TEST(LineDirection, ZeroPointsUpAndUnitsRunClockwise) {
   for (const Case& c : cases) {
     EXPECT_EQ(line2direction(10, 10, c.tx, c.ty, c.ndirs), c.expected)
         << c.tx << "," << c.ty << " ndirs " << c.ndirs;
+  }
+}
+
+// Detection reads the block maps through views; they give every pixel the
+// value pixelize_map spreads to it, also where the last column and row
+// overlap their neighbours.
+TEST(BlockMapView, AgreesWithPixelizeMap) {
+  const std::pair<int, int> sizes[] = {{8, 8}, {9, 17}, {64, 64}, {388, 374}, {260, 492}};
+  for (const auto& [w, h] : sizes) {
+    const int mw = (w + 7) / 8;
+    const int mh = (h + 7) / 8;
+    std::vector<int> map(static_cast<size_t>(mw) * mh);
+    for (size_t i = 0; i < map.size(); ++i) map[i] = static_cast<int>(i);
+    std::vector<int> pixels;
+    ASSERT_EQ(pixelize_map(&pixels, w, h, map.data(), mw, mh, 8), 0);
+    const BlockMapView view(map.data(), mw, mh, w, h, 8);
+    for (int y = 0; y < h; ++y) {
+      for (int x = 0; x < w; ++x) {
+        ASSERT_EQ(view.at(x, y), pixels[static_cast<size_t>(y) * w + x]) << x << "," << y;
+      }
+    }
   }
 }
 
