@@ -1,4 +1,4 @@
-// detect_minutiae_V2 and the pixel maps it scans with.
+// detect_minutiae_V2, pixelize_map and gray2bin.
 #include "nbis/detect_minutiae.h"
 
 #include <algorithm>

@@ -230,7 +230,8 @@ TEST(DetectMinutiae, SizeErrors) {
 }
 
 // Random binary images and maps at and just above the smallest size, high
-// curvature everywhere in half the runs: every contour walk, loop and fill
+// curvature everywhere in half the runs, also with a half contour long
+// enough for loop minutia pairs: every contour walk, loop and fill
 // stays inside the image (checked by the sanitizer builds), every minutia
 // lies inside with its edge pixel beside it, and a second run repeats the
 // first.
@@ -243,7 +244,13 @@ TEST(DetectMinutiae, RandomSmallImagesStayInside) {
     return s;
   };
   const std::pair<int, int> sizes[] = {{8, 8}, {9, 13}, {8, 64}, {64, 8}, {33, 17}, {24, 24}};
-  for (const LFSPARMS* parms : {&kLfsParmsProduct, &kLfsParmsV2}) {
+  int filled = 0;  // runs that filled a loop
+  int found = 0;   // minutiae found over all runs
+  // A long half contour lets loops become minutia pairs too.
+  LFSPARMS long_contour = kLfsParmsProduct;
+  long_contour.high_curve_half_contour = 30;
+  const LFSPARMS* const sets[] = {&kLfsParmsProduct, &kLfsParmsV2, &long_contour};
+  for (const LFSPARMS* parms : sets) {
     for (const auto& [w, h] : sizes) {
       for (int round = 0; round < 6; ++round) {
         Scene scene(w, h, 0, 0);
@@ -261,12 +268,15 @@ TEST(DetectMinutiae, RandomSmallImagesStayInside) {
           scene.high_curve[b] = round % 2 == 0 ? 1 : static_cast<int>(next() % 2);
         }
         Scene again = scene;
+        const std::vector<unsigned char> before = scene.pixels;
         List list = newList();
         List list2 = newList();
         ASSERT_EQ(scene.detect(list.get(), *parms), 0) << w << "x" << h;
         ASSERT_EQ(again.detect(list2.get(), *parms), 0);
         ASSERT_EQ(list->num, list2->num);
         EXPECT_EQ(scene.pixels, again.pixels);
+        filled += scene.pixels != before ? 1 : 0;
+        found += list->num;
         for (int i = 0; i < list->num; ++i) {
           const MINUTIA& m = *list->list[i];
           EXPECT_TRUE(m.x >= 0 && m.x < w && m.y >= 0 && m.y < h) << m.x << "," << m.y;
@@ -279,6 +289,9 @@ TEST(DetectMinutiae, RandomSmallImagesStayInside) {
       }
     }
   }
+  // The sweep reaches loop filling and finds minutiae.
+  EXPECT_GT(filled, 0);
+  EXPECT_GT(found, 100);
 }
 
 }  // namespace
