@@ -25,7 +25,8 @@ int sort_by_rank(MINUTIAE* minutiae, Rank rank, int alloc_code, const char* name
     }
     std::stable_sort(ranked.begin(), ranked.end(),
                      [](const auto& a, const auto& b) { return a.first < b.first; });
-    for (int i = 0; i < minutiae->num; ++i) minutiae->list[i] = ranked[static_cast<size_t>(i)].second;
+    for (int i = 0; i < minutiae->num; ++i)
+      minutiae->list[i] = ranked[static_cast<size_t>(i)].second;
   } catch (const std::bad_alloc&) {
     lfs_report("ERROR : %s : malloc : ranks\n", name);
     return alloc_code;

@@ -8,8 +8,8 @@
 #include "nbis/lfs_constants.h"
 #include "nbis/line_geometry.h"
 #include "nbis/minutia_list.h"
-#include "nbis/remove_steps.h"
 #include "nbis/removal_loops.h"
+#include "nbis/remove_steps.h"
 #include "nbis/report.h"
 
 namespace ridgel::nbis {
@@ -95,11 +95,13 @@ bool is_pore(const MINUTIA& minutia, Contour* contour, const unsigned char* bdat
                            lfsparms.pores_perp_steps, bdata, iw, ih)) {
     return true;
   }
-  if (!complete_trace(contour, fwd, px, py, pex, pey, ScanClock::kCounterClockwise, bdata, iw, ih)) {
+  if (!complete_trace(contour, fwd, px, py, pex, pey, ScanClock::kCounterClockwise, bdata, iw,
+                      ih)) {
     return true;
   }
   const int bx = (*contour)[fwd - 1].x, by = (*contour)[fwd - 1].y;
-  if (!complete_trace(contour, bwd, px, py, pex, pey, ScanClock::kClockwise, bdata, iw, ih)) return true;
+  if (!complete_trace(contour, bwd, px, py, pex, pey, ScanClock::kClockwise, bdata, iw, ih))
+    return true;
   const int dx = (*contour)[bwd - 1].x, dy = (*contour)[bwd - 1].y;
 
   int qx, qy, qex, qey;
@@ -107,9 +109,11 @@ bool is_pore(const MINUTIA& minutia, Contour* contour, const unsigned char* bdat
                            lfsparms.pores_perp_steps, bdata, iw, ih)) {
     return true;
   }
-  if (!complete_trace(contour, fwd, qx, qy, qex, qey, ScanClock::kClockwise, bdata, iw, ih)) return true;
+  if (!complete_trace(contour, fwd, qx, qy, qex, qey, ScanClock::kClockwise, bdata, iw, ih))
+    return true;
   const int ax = (*contour)[fwd - 1].x, ay = (*contour)[fwd - 1].y;
-  if (!complete_trace(contour, bwd, qx, qy, qex, qey, ScanClock::kCounterClockwise, bdata, iw, ih)) {
+  if (!complete_trace(contour, bwd, qx, qy, qex, qey, ScanClock::kCounterClockwise, bdata, iw,
+                      ih)) {
     return true;
   }
   const int cx = (*contour)[bwd - 1].x, cy = (*contour)[bwd - 1].y;

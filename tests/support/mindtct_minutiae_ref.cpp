@@ -72,7 +72,7 @@ enum class Fields { kRemoved, kFinalPosition, kNeighbours, kReliability };
 
 // Compares position by position; what counts as equal depends on fields.
 PostListAgreement compareList(const nbis::MINUTIAE& ours, const std::vector<RefPostMinutia>& ref,
-                          Fields fields) {
+                              Fields fields) {
   PostListAgreement a;
   a.ours = ours.num;
   a.ref = static_cast<int>(ref.size());
@@ -80,7 +80,8 @@ PostListAgreement compareList(const nbis::MINUTIAE& ours, const std::vector<RefP
   for (int i = 0; i < n; ++i) {
     std::string diff;
     if (i >= a.ours || i >= a.ref) {
-      diff = i >= a.ours ? "missing, ref " + refText(ref[i]) : "extra " + minutiaText(*ours.list[i]);
+      diff =
+          i >= a.ours ? "missing, ref " + refText(ref[i]) : "extra " + minutiaText(*ours.list[i]);
     } else {
       const nbis::MINUTIA& m = *ours.list[i];
       const RefPostMinutia& r = ref[static_cast<size_t>(i)];
@@ -238,12 +239,11 @@ PostCaseResult runPostCase(const std::string& setDir, const RefCase& ref,
   // Removal fed with the detected list and the image it was detected on.
   MinutiaeOwner ours = makeMinutiae(*detected);
   std::vector<unsigned char> bdata = toInternal(bin_detect->pixels);
-  result.remove_ret = nbis::remove_false_minutia_V2(
-      ours.get(), bdata.data(), iw, ih, dmap->values.data(), lfmap->values.data(),
-      hcmap->values.data(), mw, mh, lfsparms);
+  result.remove_ret =
+      nbis::remove_false_minutia_V2(ours.get(), bdata.data(), iw, ih, dmap->values.data(),
+                                    lfmap->values.data(), hcmap->values.data(), mw, mh, lfsparms);
   result.removal = compareList(*ours, *removed, Fields::kRemoved);
-  result.removal_binary =
-      comparePixels(toExternal(bdata), iw, ih, bin_final->pixels, iw, ih);
+  result.removal_binary = comparePixels(toExternal(bdata), iw, ih, bin_final->pixels, iw, ih);
 
   // Ridge counts and reliabilities fed with the removed list and the final
   // image.
@@ -251,15 +251,15 @@ PostCaseResult runPostCase(const std::string& setDir, const RefCase& ref,
   const std::vector<unsigned char> final_bdata = toInternal(bin_final->pixels);
   result.count_ret = nbis::count_minutiae_ridges(post.get(), final_bdata.data(), iw, ih, lfsparms);
   std::vector<int> quality;
-  nbis::gen_quality_map(&quality, dmap->values.data(), lcmap->values.data(),
-                        lfmap->values.data(), hcmap->values.data(), mw, mh);
+  nbis::gen_quality_map(&quality, dmap->values.data(), lcmap->values.data(), lfmap->values.data(),
+                        hcmap->values.data(), mw, mh);
   result.quality_map = compareCells(quality, mw, mh, *qmap);
   // Reliabilities from the reference quality map, so that they are judged
   // on their own.
   if (result.count_ret == 0) {
-    result.count_ret = nbis::combined_minutia_quality(post.get(), qmap->values.data(), mw, mh,
-                                                      lfsparms.blocksize, grey->pixels.data(),
-                                                      iw, ih, 8, 500.0 / 25.4);
+    result.count_ret =
+        nbis::combined_minutia_quality(post.get(), qmap->values.data(), mw, mh, lfsparms.blocksize,
+                                       grey->pixels.data(), iw, ih, 8, 500.0 / 25.4);
   }
   result.final_list = compareList(*post, *final_list, Fields::kFinalPosition);
   result.neighbours = compareList(*post, *final_list, Fields::kNeighbours);
@@ -280,9 +280,9 @@ EndToEndResult runEndToEndCase(const std::string& setDir, const RefCase& ref,
   int *qmap = nullptr, *dmap = nullptr, *lcmap = nullptr, *lfmap = nullptr, *hcmap = nullptr;
   int mw = 0, mh = 0, bw = 0, bh = 0, bd = 0;
   unsigned char* bdata = nullptr;
-  result.ret = nbis::get_minutiae(&raw, &qmap, &dmap, &lcmap, &lfmap, &hcmap, &mw, &mh, &bdata,
-                                  &bw, &bh, &bd, grey->pixels.data(), grey->width, grey->height,
-                                  8, 500.0 / 25.4, &lfsparms);
+  result.ret = nbis::get_minutiae(&raw, &qmap, &dmap, &lcmap, &lfmap, &hcmap, &mw, &mh, &bdata, &bw,
+                                  &bh, &bd, grey->pixels.data(), grey->width, grey->height, 8,
+                                  500.0 / 25.4, &lfsparms);
   if (result.ret != 0) return result;
   MinutiaeOwner minutiae(raw);
   const std::vector<int> quality(qmap, qmap + static_cast<size_t>(mw) * mh);
@@ -305,8 +305,8 @@ EndToEndResult runEndToEndCase(const std::string& setDir, const RefCase& ref,
   for (const RefPostMinutia& r : *final_list) {
     for (int i = 0; i < minutiae->num; ++i) {
       const nbis::MINUTIA& m = *minutiae->list[i];
-      if (used[static_cast<size_t>(i)] || m.x != r.x || m.y != r.y ||
-          m.direction != r.direction || m.type != r.type) {
+      if (used[static_cast<size_t>(i)] || m.x != r.x || m.y != r.y || m.direction != r.direction ||
+          m.type != r.type) {
         continue;
       }
       used[static_cast<size_t>(i)] = 1;
@@ -320,8 +320,8 @@ EndToEndResult runEndToEndCase(const std::string& setDir, const RefCase& ref,
                       compareList(*minutiae, *final_list, Fields::kNeighbours).equal() &&
                       compareList(*minutiae, *final_list, Fields::kReliability).equal();
   result.quality_map = compareCells(quality, mw, mh, *qref);
-  result.binary = comparePixels(binary, bw, bh, bin_final->pixels, bin_final->width,
-                                bin_final->height);
+  result.binary =
+      comparePixels(binary, bw, bh, bin_final->pixels, bin_final->width, bin_final->height);
   return result;
 }
 

@@ -39,8 +39,9 @@ struct Tally {
     differing += a.differing;
   }
   void print(const char* what) const {
-    std::printf("  %-22s images equal %3d/%-3d  over 1%% different %d  entries differing %lld/%lld\n",
-                what, equal, images, over_one_percent, differing, entries);
+    std::printf(
+        "  %-22s images equal %3d/%-3d  over 1%% different %d  entries differing %lld/%lld\n", what,
+        equal, images, over_one_percent, differing, entries);
   }
 };
 
@@ -81,10 +82,11 @@ int endToEnd(const std::string& setDir, const std::vector<ridgel::test::mindtct:
     binaries_equal += r.binary.allEqual() ? 1 : 0;
     pixels.add(r.binary);
     if (!quiet || r.f1() < 1.0 || !r.quality_map.allEqual()) {
-      std::printf("%s ours %3d ref %3d matched %3d P %.4f R %.4f F1 %.4f rel %.3g qmap %s list %s\n",
-                  where.c_str(), r.ours, r.ref, r.matched, r.precision(), r.recall(), r.f1(),
-                  r.max_reliability_diff, r.quality_map.allEqual() ? "equal" : "differs",
-                  r.list_equal ? "equal" : "differs");
+      std::printf(
+          "%s ours %3d ref %3d matched %3d P %.4f R %.4f F1 %.4f rel %.3g qmap %s list %s\n",
+          where.c_str(), r.ours, r.ref, r.matched, r.precision(), r.recall(), r.f1(),
+          r.max_reliability_diff, r.quality_map.allEqual() ? "equal" : "differs",
+          r.list_equal ? "equal" : "differs");
     }
   }
   std::sort(f1s.begin(), f1s.end());
@@ -123,10 +125,14 @@ int main(int argc, char** argv) {
       continue;
     }
     if (i + 1 >= argc) return usage();
-    if (arg == "--data") data = argv[++i];
-    else if (arg == "--set") set = argv[++i];
-    else if (arg == "--group") group = argv[++i];
-    else return usage();
+    if (arg == "--data")
+      data = argv[++i];
+    else if (arg == "--set")
+      set = argv[++i];
+    else if (arg == "--group")
+      group = argv[++i];
+    else
+      return usage();
   }
   if (data.empty()) {
     std::fprintf(stderr, "mindtct_post_compare: no reference data folder\n");
@@ -183,10 +189,10 @@ int main(int argc, char** argv) {
   final_list.print("final list (fed)");
   neighbours.print("neighbours + counts");
   reliability.print("reliability");
-  std::printf("  %-22s images equal %3d/%-3d  pixels equal %.5f%%\n", "removal image",
-              binary_equal, removal.images, 100.0 * binary.share());
-  std::printf("  %-22s images equal %3d/%-3d  blocks equal %.5f%%\n", "quality map",
-              quality_equal, removal.images, 100.0 * quality.share());
+  std::printf("  %-22s images equal %3d/%-3d  pixels equal %.5f%%\n", "removal image", binary_equal,
+              removal.images, 100.0 * binary.share());
+  std::printf("  %-22s images equal %3d/%-3d  blocks equal %.5f%%\n", "quality map", quality_equal,
+              removal.images, 100.0 * quality.share());
   std::printf("  failing calls: %d, cases not compared: %d\n", failures, problems);
   return failures == 0 && problems == 0 ? 0 : 1;
 }
