@@ -1,4 +1,4 @@
-// detect_minutiae_V2 and the pixel maps it scans with.
+// detect_minutiae_V2, pixelize_map and gray2bin.
 #include "nbis/detect_minutiae.h"
 
 #include <algorithm>
@@ -30,20 +30,22 @@ int pixelize_map(std::vector<int>* pmap, int iw, int ih, const int* map, int mw,
 int detect_minutiae_V2(MINUTIAE* minutiae, unsigned char* bdata, int iw, int ih,
                        const int* direction_map, const int* low_flow_map,
                        const int* high_curve_map, int mw, int mh, const LFSPARMS& lfsparms) {
-  std::vector<int> pdirection;
-  std::vector<int> plow_flow;
-  std::vector<int> phigh_curve;
-  if (const int ret = pixelize_map(&pdirection, iw, ih, direction_map, mw, mh, lfsparms.blocksize)) {
+  // The maps are read through views that give each pixel the value
+  // pixelize_map would; the sizes are checked as it checks them.
+  std::vector<int> offsets;
+  int bw = 0;
+  int bh = 0;
+  if (const int ret = block_offsets(&offsets, &bw, &bh, iw, ih, 0, lfsparms.blocksize)) {
     return ret;
   }
-  if (const int ret = pixelize_map(&plow_flow, iw, ih, low_flow_map, mw, mh, lfsparms.blocksize)) {
-    return ret;
+  if (bw != mw || bh != mh) {
+    lfs_report("ERROR : pixelize_map : block dimensions do not match\n");
+    return -591;
   }
-  if (const int ret =
-          pixelize_map(&phigh_curve, iw, ih, high_curve_map, mw, mh, lfsparms.blocksize)) {
-    return ret;
-  }
-  const PixelMaps maps{pdirection.data(), plow_flow.data(), phigh_curve.data()};
+  const int bs = lfsparms.blocksize;
+  const PixelMaps maps{BlockMapView(direction_map, mw, mh, iw, ih, bs),
+                       BlockMapView(low_flow_map, mw, mh, iw, ih, bs),
+                       BlockMapView(high_curve_map, mw, mh, iw, ih, bs)};
   if (const int ret = scan4minutiae_horizontally_V2(minutiae, bdata, iw, ih, maps, lfsparms)) {
     return ret;
   }

@@ -1,5 +1,5 @@
-// Minutia detection (detect_minutiae_V2): the block maps spread to pixels,
-// then the horizontal and the vertical scan of the binary image, giving the
+// Minutia detection (detect_minutiae_V2): the horizontal and the vertical
+// scan of the binary image with the block maps read per pixel, giving the
 // candidate list that false-minutia removal starts from.
 #pragma once
 
@@ -32,7 +32,7 @@ int detect_minutiae_V2(MINUTIAE* minutiae, unsigned char* bdata, int iw, int ih,
                        const int* direction_map, const int* low_flow_map,
                        const int* high_curve_map, int mw, int mh, const LFSPARMS& lfsparms);
 
-// Rewrites every pixel of an n-pixel image: below thresh becomes less_pix,
+// Rewrites every pixel of an iw x ih image: below thresh becomes less_pix,
 // the rest greater_pix. gray2bin(1, 1, 0) turns the 0/255 binarisation into
 // detection's 1/0 image, gray2bin(1, 255, 0) turns it back.
 void gray2bin(int thresh, int less_pix, int greater_pix, unsigned char* pixels, int iw, int ih);

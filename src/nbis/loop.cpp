@@ -57,7 +57,7 @@ Shape shape_from_contour(const Contour& loop) {
 
 // Offers one end of a loop's long axis to the list as a minutia.
 int add_loop_minutia(MINUTIAE* minutiae, const ContourPoint& p, int direction, int type,
-                     unsigned char* bdata, int iw, int ih, const int* plow_flow_map,
+                     unsigned char* bdata, int iw, int ih, const BlockMapView& low_flow_map,
                      const LFSPARMS& lfsparms) {
   // The edge pixel lies left of or above the point on an appearing feature.
   int appearing;
@@ -74,7 +74,7 @@ int add_loop_minutia(MINUTIAE* minutiae, const ContourPoint& p, int direction, i
     return -240;
   }
   const double reliability =
-      plow_flow_map[p.y * iw + p.x] ? kMediumReliability : kHighReliability;
+      low_flow_map.at(p.x, p.y) ? kMediumReliability : kHighReliability;
   MINUTIA* minutia = nullptr;
   if (const int ret = create_minutia(&minutia, p.x, p.y, p.ex, p.ey, direction, reliability,
                                      type, appearing, kLoopId)) {
@@ -166,7 +166,7 @@ int fill_loop(const Contour& loop, unsigned char* bdata, int iw, int ih) {
 }
 
 int process_loop_V2(MINUTIAE* minutiae, const Contour& loop, unsigned char* bdata, int iw, int ih,
-                    const int* plow_flow_map, const LFSPARMS& lfsparms) {
+                    const BlockMapView& low_flow_map, const LFSPARMS& lfsparms) {
   const int ncontour = static_cast<int>(loop.size());
   if (ncontour <= 0) return 0;
   if (ncontour > lfsparms.min_loop_len) {
@@ -182,11 +182,11 @@ int process_loop_V2(MINUTIAE* minutiae, const Contour& loop, unsigned char* bdat
         const int type = feature_pix == 0 ? kBifurcation : kRidgeEnding;
         int idir = line2direction(fr.x, fr.y, to.x, to.y, lfsparms.num_directions);
         if (const int ret = add_loop_minutia(minutiae, fr, idir, type, bdata, iw, ih,
-                                             plow_flow_map, lfsparms)) {
+                                             low_flow_map, lfsparms)) {
           return ret;
         }
         idir = (idir + lfsparms.num_directions) % (lfsparms.num_directions << 1);
-        return add_loop_minutia(minutiae, to, idir, type, bdata, iw, ih, plow_flow_map,
+        return add_loop_minutia(minutiae, to, idir, type, bdata, iw, ih, low_flow_map,
                                 lfsparms);
       }
     }

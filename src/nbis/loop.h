@@ -3,6 +3,7 @@
 // and what detection does with one (process_loop_V2).
 #pragma once
 
+#include "nbis/block_map_view.h"
 #include "nbis/contour.h"
 #include "nbis/lfs_params.h"
 #include "nbis/minutiae.h"
@@ -33,9 +34,9 @@ int fill_loop(const Contour& loop, unsigned char* bdata, int iw, int ih);
 // A counter-clockwise loop found by detection: when it is long and
 // elongated enough and its middle has the feature's colour, the two ends of
 // its long axis are offered to the list as minutiae (feature_id kLoopId,
-// reliability from plow_flow_map, the per-pixel low-flow map); otherwise
-// the loop is filled. Returns 0 or a negative code.
+// reliability from the low-flow map at each end); otherwise the loop is
+// filled. Returns 0 or a negative code.
 int process_loop_V2(MINUTIAE* minutiae, const Contour& loop, unsigned char* bdata, int iw, int ih,
-                    const int* plow_flow_map, const LFSPARMS& lfsparms);
+                    const BlockMapView& low_flow_map, const LFSPARMS& lfsparms);
 
 }  // namespace ridgel::nbis

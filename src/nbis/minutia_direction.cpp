@@ -25,7 +25,7 @@ int get_low_curvature_direction(ScanDir scan_dir, int appearing, int imapval, in
 
 int adjust_high_curvature_minutia_V2(MinutiaPlacement* out, int x, int y, int ex, int ey,
                                      unsigned char* bdata, int iw, int ih,
-                                     const int* plow_flow_map, MINUTIAE* minutiae,
+                                     const BlockMapView& low_flow_map, MINUTIAE* minutiae,
                                      const LFSPARMS& lfsparms) {
   const int half_contour = lfsparms.high_curve_half_contour;
   // The angle is measured between points a quarter of the contour away.
@@ -40,7 +40,7 @@ int adjust_high_curvature_minutia_V2(MinutiaPlacement* out, int x, int y, int ex
     // would be wrong; when the sense is unclear the loop is left alone too.
     // Either way the minutia that led to the loop is dropped.
     if (is_loop_clockwise(contour, true)) return kIgnore;
-    const int ret = process_loop_V2(minutiae, contour, bdata, iw, ih, plow_flow_map, lfsparms);
+    const int ret = process_loop_V2(minutiae, contour, bdata, iw, ih, low_flow_map, lfsparms);
     return ret == 0 ? kIgnore : ret;
   }
   if (contour.empty()) return kIgnore;

@@ -4,6 +4,7 @@
 // reveal a loop (adjust_high_curvature_minutia_V2).
 #pragma once
 
+#include "nbis/block_map_view.h"
 #include "nbis/lfs_params.h"
 #include "nbis/minutia_list.h"
 #include "nbis/minutiae.h"
@@ -31,7 +32,7 @@ struct MinutiaPlacement {
 // minutiae), or a negative code.
 int adjust_high_curvature_minutia_V2(MinutiaPlacement* out, int x, int y, int ex, int ey,
                                      unsigned char* bdata, int iw, int ih,
-                                     const int* plow_flow_map, MINUTIAE* minutiae,
+                                     const BlockMapView& low_flow_map, MINUTIAE* minutiae,
                                      const LFSPARMS& lfsparms);
 
 }  // namespace ridgel::nbis

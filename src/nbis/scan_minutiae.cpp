@@ -52,9 +52,9 @@ int process_scan_minutia(MINUTIAE* minutiae, ScanDir dir, int s, int t, int t2, 
     ex = outer;
   }
 
-  const int dmapval = maps.direction[y * iw + x];
-  const int fmapval = maps.low_flow[y * iw + x];
-  const int cmapval = maps.high_curve[y * iw + x];
+  const int dmapval = maps.direction.at(x, y);
+  const int fmapval = maps.low_flow.at(x, y);
+  const int cmapval = maps.high_curve.at(x, y);
   if (dmapval == kInvalidDir) return kIgnore;
 
   int idir;
@@ -95,15 +95,16 @@ int scan4minutiae(MINUTIAE* minutiae, ScanDir dir, unsigned char* bdata, int iw,
   for (int s = 0; s + 1 < scan.lines(); ++s) {
     int t = 0;
     while (t < n) {
-      PossibleFeatures possible;
-      if (!match_1st_pair(scan.first(s, t), scan.second(s, t), &possible)) {
+      FeatureSet possible = match_1st_pair(scan.first(s, t), scan.second(s, t));
+      if (possible == 0) {
         ++t;
         continue;
       }
       ++t;
       if (t >= n) continue;
       // A failed second pair is tested again as a first pair.
-      if (!match_2nd_pair(scan.first(s, t), scan.second(s, t), &possible)) continue;
+      possible = match_2nd_pair(scan.first(s, t), scan.second(s, t), possible);
+      if (possible == 0) continue;
       const int t2 = t;
       const unsigned char old1 = scan.first(s, t);
       const unsigned char old2 = scan.second(s, t);
@@ -111,9 +112,10 @@ int scan4minutiae(MINUTIAE* minutiae, ScanDir dir, unsigned char* bdata, int iw,
         ++t;
       } while (t < n && scan.first(s, t) == old1 && scan.second(s, t) == old2);
       if (t >= n) continue;
-      if (match_3rd_pair(scan.first(s, t), scan.second(s, t), &possible)) {
-        const int ret = process_scan_minutia(minutiae, dir, s, t, t2, possible.ids[0], bdata, iw,
-                                             ih, maps, lfsparms);
+      possible = match_3rd_pair(scan.first(s, t), scan.second(s, t), possible);
+      if (possible != 0) {
+        const int ret = process_scan_minutia(minutiae, dir, s, t, t2, first_feature(possible),
+                                             bdata, iw, ih, maps, lfsparms);
         if (ret < 0) return ret;
       }
       // A third pair of two colours may begin the next pattern as its

@@ -5,17 +5,17 @@
 // (direction, high-curvature adjustment, loops, duplicates).
 #pragma once
 
+#include "nbis/block_map_view.h"
 #include "nbis/lfs_params.h"
 #include "nbis/minutiae.h"
 
 namespace ridgel::nbis {
 
-// The direction, low-flow and high-curvature maps spread to one value per
-// pixel (pixelize_map), iw * ih each, row-major.
+// The final direction, low-flow and high-curvature maps, read per pixel.
 struct PixelMaps {
-  const int* direction;
-  const int* low_flow;
-  const int* high_curve;
+  BlockMapView direction;
+  BlockMapView low_flow;
+  BlockMapView high_curve;
 };
 
 // Scans rows cy and cy + 1 for every cy, appending candidates to minutiae

@@ -9,6 +9,7 @@
 #include <memory>
 #include <vector>
 
+#include "nbis/block_map_view.h"
 #include "nbis/detect_minutiae.h"
 #include "nbis/lfs_params.h"
 #include "nbis/line_direction.h"
@@ -82,6 +83,27 @@ TEST(LineDirection, ZeroPointsUpAndUnitsRunClockwise) {
   for (const Case& c : cases) {
     EXPECT_EQ(line2direction(10, 10, c.tx, c.ty, c.ndirs), c.expected)
         << c.tx << "," << c.ty << " ndirs " << c.ndirs;
+  }
+}
+
+// Detection reads the block maps through views; they give every pixel the
+// value pixelize_map spreads to it, also where the last column and row
+// overlap their neighbours.
+TEST(BlockMapView, AgreesWithPixelizeMap) {
+  const std::pair<int, int> sizes[] = {{8, 8}, {9, 17}, {64, 64}, {388, 374}, {260, 492}};
+  for (const auto& [w, h] : sizes) {
+    const int mw = (w + 7) / 8;
+    const int mh = (h + 7) / 8;
+    std::vector<int> map(static_cast<size_t>(mw) * mh);
+    for (size_t i = 0; i < map.size(); ++i) map[i] = static_cast<int>(i);
+    std::vector<int> pixels;
+    ASSERT_EQ(pixelize_map(&pixels, w, h, map.data(), mw, mh, 8), 0);
+    const BlockMapView view(map.data(), mw, mh, w, h, 8);
+    for (int y = 0; y < h; ++y) {
+      for (int x = 0; x < w; ++x) {
+        ASSERT_EQ(view.at(x, y), pixels[static_cast<size_t>(y) * w + x]) << x << "," << y;
+      }
+    }
   }
 }
 
@@ -208,7 +230,8 @@ TEST(DetectMinutiae, SizeErrors) {
 }
 
 // Random binary images and maps at and just above the smallest size, high
-// curvature everywhere in half the runs: every contour walk, loop and fill
+// curvature everywhere in half the runs, also with a half contour long
+// enough for loop minutia pairs: every contour walk, loop and fill
 // stays inside the image (checked by the sanitizer builds), every minutia
 // lies inside with its edge pixel beside it, and a second run repeats the
 // first.
@@ -221,7 +244,13 @@ TEST(DetectMinutiae, RandomSmallImagesStayInside) {
     return s;
   };
   const std::pair<int, int> sizes[] = {{8, 8}, {9, 13}, {8, 64}, {64, 8}, {33, 17}, {24, 24}};
-  for (const LFSPARMS* parms : {&kLfsParmsProduct, &kLfsParmsV2}) {
+  int filled = 0;  // runs that filled a loop
+  int found = 0;   // minutiae found over all runs
+  // A long half contour lets loops become minutia pairs too.
+  LFSPARMS long_contour = kLfsParmsProduct;
+  long_contour.high_curve_half_contour = 30;
+  const LFSPARMS* const sets[] = {&kLfsParmsProduct, &kLfsParmsV2, &long_contour};
+  for (const LFSPARMS* parms : sets) {
     for (const auto& [w, h] : sizes) {
       for (int round = 0; round < 6; ++round) {
         Scene scene(w, h, 0, 0);
@@ -239,12 +268,15 @@ TEST(DetectMinutiae, RandomSmallImagesStayInside) {
           scene.high_curve[b] = round % 2 == 0 ? 1 : static_cast<int>(next() % 2);
         }
         Scene again = scene;
+        const std::vector<unsigned char> before = scene.pixels;
         List list = newList();
         List list2 = newList();
         ASSERT_EQ(scene.detect(list.get(), *parms), 0) << w << "x" << h;
         ASSERT_EQ(again.detect(list2.get(), *parms), 0);
         ASSERT_EQ(list->num, list2->num);
         EXPECT_EQ(scene.pixels, again.pixels);
+        filled += scene.pixels != before ? 1 : 0;
+        found += list->num;
         for (int i = 0; i < list->num; ++i) {
           const MINUTIA& m = *list->list[i];
           EXPECT_TRUE(m.x >= 0 && m.x < w && m.y >= 0 && m.y < h) << m.x << "," << m.y;
@@ -257,6 +289,9 @@ TEST(DetectMinutiae, RandomSmallImagesStayInside) {
       }
     }
   }
+  // The sweep reaches loop filling and finds minutiae.
+  EXPECT_GT(filled, 0);
+  EXPECT_GT(found, 100);
 }
 
 }  // namespace

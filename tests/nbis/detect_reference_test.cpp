@@ -7,6 +7,7 @@
 #include <gtest/gtest.h>
 
 #include <string>
+#include <utility>
 
 #include "nbis/lfs_params.h"
 #include "support/mindtct_detect_ref.h"
@@ -65,6 +66,33 @@ TEST(DetectReference, ProductSetMatchesNbis) {
 TEST(DetectReference, StockSetMatchesNbis) {
   RIDGEL_REQUIRE_DATA(dir, "mindtct-ref/stock/index.tsv");
   checkSet("stock", kLfsParmsV2);
+}
+
+// The synthetic edge inputs (flat, noise, stripes, tiny, a small crop) end
+// to end, our maps and binarisation feeding our detection: the reference's
+// return code, and where it succeeds its list and image after detection.
+TEST(DetectReference, EdgeInputsEndToEndMatchNbis) {
+  RIDGEL_REQUIRE_DATA(dir, "mindtct-ref/product/index.tsv");
+  for (const auto& [set, parms] :
+       {std::pair<std::string, const LFSPARMS*>{"product", &kLfsParmsProduct},
+        {"stock", &kLfsParmsV2}}) {
+    const std::string set_dir = test::dataPath("mindtct-ref/" + set);
+    const auto cases = test::mindtct::readIndex(set_dir + "/index.tsv");
+    ASSERT_TRUE(cases.has_value());
+    int synthetic = 0;
+    for (const auto& ref : *cases) {
+      if (ref.group != "synthetic") continue;
+      ++synthetic;
+      const auto r = test::mindtct::runDetectEndToEnd(set_dir, ref, *parms);
+      const std::string where = set + " " + ref.name;
+      ASSERT_TRUE(r.problem.empty()) << where << ": " << r.problem;
+      EXPECT_EQ(r.ret, ref.ret) << where;
+      if (ref.ret != 0) continue;
+      EXPECT_TRUE(r.list.identical) << where << ": first " << r.list.first;
+      EXPECT_TRUE(r.binary.allEqual()) << where << ": first " << r.binary.first;
+    }
+    EXPECT_EQ(synthetic, 8) << set;
+  }
 }
 
 }  // namespace

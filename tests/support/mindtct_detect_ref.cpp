@@ -9,6 +9,7 @@
 #include <tuple>
 
 #include "nbis/detect_minutiae.h"
+#include "nbis/maps_and_binary.h"
 #include "nbis/scan_minutiae.h"
 #include "support/pgm.h"
 
@@ -189,26 +190,17 @@ DetectCaseResult runDetectCase(const std::string& setDir, const std::string& ste
                                      "scan4minutiae_horizontally_V2");
   }
   if (ref_horizontal) {
-    std::vector<int> pd, pf, pc;
-    int ret = nbis::pixelize_map(&pd, iw, ih, dmap->values.data(), dmap->width, dmap->height,
-                                 lfsparms.blocksize);
-    if (ret == 0) {
-      ret = nbis::pixelize_map(&pf, iw, ih, fmap->values.data(), fmap->width, fmap->height,
-                               lfsparms.blocksize);
-    }
-    if (ret == 0) {
-      ret = nbis::pixelize_map(&pc, iw, ih, cmap->values.data(), cmap->width, cmap->height,
-                               lfsparms.blocksize);
-    }
-    if (ret == 0) {
-      std::vector<unsigned char> scratch = pixels;
-      MinutiaeList h = newList();
-      const nbis::PixelMaps pm{pd.data(), pf.data(), pc.data()};
-      ret = nbis::scan4minutiae_horizontally_V2(h.get(), scratch.data(), iw, ih, pm, lfsparms);
-      if (ret == 0) {
-        result.horizontal = compareLists(toRefList(*h), *ref_horizontal);
-        result.has_horizontal = true;
-      }
+    const int bs = lfsparms.blocksize;
+    const nbis::PixelMaps pm{
+        nbis::BlockMapView(dmap->values.data(), dmap->width, dmap->height, iw, ih, bs),
+        nbis::BlockMapView(fmap->values.data(), fmap->width, fmap->height, iw, ih, bs),
+        nbis::BlockMapView(cmap->values.data(), cmap->width, cmap->height, iw, ih, bs)};
+    std::vector<unsigned char> scratch = pixels;
+    MinutiaeList h = newList();
+    if (h && nbis::scan4minutiae_horizontally_V2(h.get(), scratch.data(), iw, ih, pm,
+                                                 lfsparms) == 0) {
+      result.horizontal = compareLists(toRefList(*h), *ref_horizontal);
+      result.has_horizontal = true;
     }
   }
 
@@ -220,6 +212,45 @@ DetectCaseResult runDetectCase(const std::string& setDir, const std::string& ste
   nbis::gray2bin(1, 255, 0, pixels.data(), iw, ih);
   result.binary =
       comparePixels(pixels, iw, ih, bin_detect->pixels, bin_detect->width, bin_detect->height);
+  return result;
+}
+
+DetectCaseResult runDetectEndToEnd(const std::string& setDir, const RefCase& ref,
+                                   const nbis::LFSPARMS& lfsparms) {
+  DetectCaseResult result;
+  result.ref = ref;
+  const std::string base = setDir + "/" + ref.group + "/" + ref.name;
+  const auto image = readPgm(base + ".pgm");
+  if (!image) {
+    result.problem = "cannot read " + base + ".pgm";
+    return result;
+  }
+  nbis::ImageMaps maps;
+  nbis::BinaryImage binary;
+  result.ret = nbis::gen_maps_and_binary(&maps, &binary, image->pixels.data(), image->width,
+                                         image->height, lfsparms);
+  if (result.ret != 0) return result;
+  MinutiaeList list = newList();
+  if (!list) {
+    result.problem = "out of memory";
+    return result;
+  }
+  std::vector<unsigned char> pixels = binary.pixels;
+  nbis::gray2bin(1, 1, 0, pixels.data(), binary.width, binary.height);
+  result.ret = nbis::detect_minutiae_V2(
+      list.get(), pixels.data(), binary.width, binary.height, maps.direction_map.data(),
+      maps.low_flow_map.data(), maps.high_curve_map.data(), maps.mw, maps.mh, lfsparms);
+  if (result.ret != 0 || ref.ret != 0) return result;
+  const auto detect = readMinutiaFile(base + ".detect.min");
+  const auto bin_detect = readPgm(base + ".bin_detect.pgm");
+  if (!detect || !bin_detect) {
+    result.problem = "missing or malformed reference files for " + base;
+    return result;
+  }
+  result.list = compareLists(toRefList(*list), *detect);
+  nbis::gray2bin(1, 255, 0, pixels.data(), binary.width, binary.height);
+  result.binary = comparePixels(pixels, binary.width, binary.height, bin_detect->pixels,
+                                bin_detect->width, bin_detect->height);
   return result;
 }
 

@@ -74,4 +74,10 @@ struct DetectCaseResult {
 DetectCaseResult runDetectCase(const std::string& setDir, const std::string& stepsDir,
                                const RefCase& ref, const nbis::LFSPARMS& lfsparms);
 
+// Detection end to end: our maps and binarisation of NAME.pgm, then our
+// detection, against NAME.detect.min and NAME.bin_detect.pgm. ret is the
+// first failing stage's code (the reference's is ref.ret).
+DetectCaseResult runDetectEndToEnd(const std::string& setDir, const RefCase& ref,
+                                   const nbis::LFSPARMS& lfsparms);
+
 }  // namespace ridgel::test::mindtct

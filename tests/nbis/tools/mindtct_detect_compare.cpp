@@ -106,5 +106,36 @@ int main(int argc, char** argv) {
   std::printf("  binary after detection     %d/%d images equal, pixels %.5f%%\n", bins_equal,
               images, 100.0 * pixels.share());
   std::printf("  detection failures %d, cases not compared %d\n", failures, problems);
+
+  // End to end: our maps and binarisation feed our detection.
+  int e_images = 0, e_identical = 0, e_codes = 0, e_over = 0, e_bins = 0;
+  long long e_candidates = 0, e_different = 0;
+  for (const auto& ref : *cases) {
+    if (!group.empty() && ref.group != group) continue;
+    const DetectCaseResult r = runDetectEndToEnd(setDir, ref, parms);
+    if (!r.problem.empty()) {
+      ++problems;
+      continue;
+    }
+    if (r.ret != ref.ret) ++e_codes;
+    if (r.ret != 0 || ref.ret != 0) continue;
+    ++e_images;
+    e_identical += r.list.identical ? 1 : 0;
+    e_bins += r.binary.allEqual() ? 1 : 0;
+    e_candidates += r.list.ref_count;
+    e_different += r.list.different();
+    if (r.list.different() * 100 > r.list.ref_count) ++e_over;
+    if (!quiet && !r.list.identical) {
+      std::printf("end to end %-24s %d/%d (missing %d extra %d)\n",
+                  (ref.group + "/" + ref.name).c_str(), r.list.our_count, r.list.ref_count,
+                  r.list.missing, r.list.extra);
+    }
+  }
+  std::printf("end to end (our maps and binarisation):\n");
+  std::printf("  lists identical in order   %d/%d images, binary equal %d\n", e_identical,
+              e_images, e_bins);
+  std::printf("  candidates different       %lld of %lld; images over 1%%: %d\n", e_different,
+              e_candidates, e_over);
+  std::printf("  return codes differing     %d\n", e_codes);
   return problems == 0 && failures == 0 ? 0 : 1;
 }
