@@ -3,6 +3,8 @@
 // per-pixel copy.
 #pragma once
 
+#include "nbis/pixel_blocks.h"
+
 namespace ridgel::nbis {
 
 // Blocks are blocksize pixels wide and high, row by row; the last column
@@ -17,9 +19,7 @@ class BlockMapView {
 
   // The value at pixel (x, y) of the image, 0 <= x < iw, 0 <= y < ih.
   int at(int x, int y) const {
-    const int bx = x >= iw_ - blocksize_ ? mw_ - 1 : x / blocksize_;
-    const int by = y >= ih_ - blocksize_ ? mh_ - 1 : y / blocksize_;
-    return map_[by * mw_ + bx];
+    return map_[pixel_block_index(x, y, iw_, ih_, mw_, mh_, blocksize_)];
   }
 
  private:
