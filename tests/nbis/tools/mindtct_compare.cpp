@@ -1,0 +1,107 @@
+// mindtct_compare: runs our map and binarisation stages on the NBIS MINDTCT
+// reference inputs and prints, per image and overall, the share of equal
+// blocks or pixels at each stage and the first difference.
+//
+//   mindtct_compare [--data DIR] [--set product|stock] [--group NAME]
+//                   [--stage PREFIX] [--quiet]
+//
+// DIR defaults to the shared data folder's mindtct-ref. PREFIX selects the
+// stages whose key starts with it: init., step.S<n> (end to end), fed.S<n>
+// (one step fed with the reference's previous stage), final., bin.fed
+// (binarisation fed with the reference maps), bin (end to end).
+#include <cstdio>
+#include <cstring>
+#include <map>
+#include <string>
+
+#include "nbis/lfs_params.h"
+#include "support/mindtct_ref.h"
+#include "support/test_data.h"
+
+namespace {
+
+using ridgel::test::mindtct::Agreement;
+
+int usage() {
+  std::fprintf(stderr,
+               "usage: mindtct_compare [--data DIR] [--set product|stock] [--group NAME]\n"
+               "                       [--stage PREFIX] [--quiet]\n");
+  return 2;
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+  std::string data = ridgel::test::dataPath("mindtct-ref");
+  std::string set = "product";
+  std::string group;
+  std::string stage;
+  bool quiet = false;
+  for (int i = 1; i < argc; ++i) {
+    const std::string arg = argv[i];
+    if (arg == "--quiet") {
+      quiet = true;
+      continue;
+    }
+    if (i + 1 >= argc) return usage();
+    if (arg == "--data") data = argv[++i];
+    else if (arg == "--set") set = argv[++i];
+    else if (arg == "--group") group = argv[++i];
+    else if (arg == "--stage") stage = argv[++i];
+    else return usage();
+  }
+  if (data.empty()) {
+    std::fprintf(stderr, "mindtct_compare: no reference data folder\n");
+    return 2;
+  }
+  const ridgel::nbis::LFSPARMS& parms =
+      set == "stock" ? ridgel::nbis::kLfsParmsV2 : ridgel::nbis::kLfsParmsProduct;
+  const std::string setDir = data + "/" + set;
+  const auto cases = ridgel::test::mindtct::readIndex(setDir + "/index.tsv");
+  if (!cases) {
+    std::fprintf(stderr, "mindtct_compare: cannot read %s/index.tsv\n", setDir.c_str());
+    return 2;
+  }
+
+  struct Overall {
+    Agreement cells;
+    int images = 0;
+    int images_equal = 0;
+  };
+  std::map<std::string, Overall> overall;
+  int code_mismatches = 0;
+  int problems = 0;
+  for (const auto& ref : *cases) {
+    if (!group.empty() && ref.group != group) continue;
+    const auto result = ridgel::test::mindtct::runCase(setDir, ref, parms);
+    if (!result.problem.empty()) {
+      ++problems;
+      std::printf("%s/%s: %s\n", ref.group.c_str(), ref.name.c_str(), result.problem.c_str());
+      continue;
+    }
+    if (result.ret != ref.ret) {
+      ++code_mismatches;
+      std::printf("%s/%s: return code %d, reference %d\n", ref.group.c_str(), ref.name.c_str(),
+                  result.ret, ref.ret);
+    }
+    for (const auto& [key, agreement] : result.parts) {
+      if (key.compare(0, stage.size(), stage) != 0) continue;
+      Overall& o = overall[key];
+      o.cells.add(agreement);
+      ++o.images;
+      if (agreement.allEqual()) ++o.images_equal;
+      if (!quiet || !agreement.allEqual()) {
+        std::printf("%s/%s %-22s %9.5f%% %s\n", ref.group.c_str(), ref.name.c_str(), key.c_str(),
+                    100.0 * agreement.share(),
+                    agreement.first.empty() ? "" : ("first " + agreement.first).c_str());
+      }
+    }
+  }
+  std::printf("\noverall (%s%s%s):\n", set.c_str(), group.empty() ? "" : ", ", group.c_str());
+  for (const auto& [key, o] : overall) {
+    std::printf("  %-22s images equal %3d/%-3d  cells equal %.5f%% (%lld/%lld)\n", key.c_str(),
+                o.images_equal, o.images, 100.0 * o.cells.share(), o.cells.equal, o.cells.total);
+  }
+  std::printf("  return codes differing: %d, cases not compared: %d\n", code_mismatches, problems);
+  return code_mismatches == 0 && problems == 0 ? 0 : 1;
+}
