@@ -1,0 +1,67 @@
+// Ownership of a detection's results and the call into get_minutiae.
+#include "features/extract/nbis_detection.h"
+
+#include <cstdlib>
+#include <utility>
+
+#if __has_include("nbis/get_minutiae.h")
+#include "nbis/get_minutiae.h"
+#define RIDGEL_HAS_GET_MINUTIAE 1
+#else
+#define RIDGEL_HAS_GET_MINUTIAE 0
+#endif
+
+namespace ridgel {
+
+NbisDetection::NbisDetection(NbisDetection&& other) noexcept { *this = std::move(other); }
+
+NbisDetection& NbisDetection::operator=(NbisDetection&& other) noexcept {
+  if (this == &other) return *this;
+  release();
+  minutiae = std::exchange(other.minutiae, nullptr);
+  qualityMap = std::exchange(other.qualityMap, nullptr);
+  directionMap = std::exchange(other.directionMap, nullptr);
+  lowContrastMap = std::exchange(other.lowContrastMap, nullptr);
+  lowFlowMap = std::exchange(other.lowFlowMap, nullptr);
+  highCurveMap = std::exchange(other.highCurveMap, nullptr);
+  mapWidth = std::exchange(other.mapWidth, 0);
+  mapHeight = std::exchange(other.mapHeight, 0);
+  binary = std::exchange(other.binary, nullptr);
+  binaryWidth = std::exchange(other.binaryWidth, 0);
+  binaryHeight = std::exchange(other.binaryHeight, 0);
+  return *this;
+}
+
+void NbisDetection::release() {
+  nbis::free_minutiae(minutiae);
+  minutiae = nullptr;
+  for (int** map : {&qualityMap, &directionMap, &lowContrastMap, &lowFlowMap, &highCurveMap}) {
+    std::free(*map);
+    *map = nullptr;
+  }
+  std::free(binary);
+  binary = nullptr;
+  mapWidth = mapHeight = binaryWidth = binaryHeight = 0;
+}
+
+bool nbisDetectorAvailable() { return RIDGEL_HAS_GET_MINUTIAE != 0; }
+
+int detectMinutiaeNbis(const uint8_t* image, int width, int height, int depth, double ppmm,
+                       const nbis::LFSPARMS& parms, NbisDetection& out) {
+#if RIDGEL_HAS_GET_MINUTIAE
+  NbisDetection d;
+  int binaryDepth = 0;
+  const int ret = nbis::get_minutiae(
+      &d.minutiae, &d.qualityMap, &d.directionMap, &d.lowContrastMap, &d.lowFlowMap,
+      &d.highCurveMap, &d.mapWidth, &d.mapHeight, &d.binary, &d.binaryWidth, &d.binaryHeight,
+      &binaryDepth, const_cast<unsigned char*>(image), width, height, depth, ppmm, &parms);
+  if (ret != 0) return ret;
+  out = std::move(d);
+  return 0;
+#else
+  (void)image, (void)width, (void)height, (void)depth, (void)ppmm, (void)parms, (void)out;
+  return kDetectorMissing;
+#endif
+}
+
+}  // namespace ridgel
