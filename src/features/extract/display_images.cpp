@@ -33,7 +33,7 @@ std::vector<uint8_t> linePattern(int k, int blockSize) {
   const double theta = k * kPi / ep::kDirectionPatterns;
   const double dx = std::sin(theta);
   const double dy = -std::cos(theta);
-  const double centre = (blockSize - 1) / 2.0;
+  const double centre = blockSize / 2;  // a whole pixel, so axis lines stay on one row
   const int steps = 4 * blockSize;
   for (int s = -steps; s <= steps; ++s) {
     const double t = s * (blockSize / 2.0) / steps;
