@@ -4,12 +4,7 @@
 #include <cstdlib>
 #include <utility>
 
-#if __has_include("nbis/get_minutiae.h")
 #include "nbis/get_minutiae.h"
-#define RIDGEL_HAS_GET_MINUTIAE 1
-#else
-#define RIDGEL_HAS_GET_MINUTIAE 0
-#endif
 
 namespace ridgel {
 
@@ -44,24 +39,17 @@ void NbisDetection::release() {
   mapWidth = mapHeight = binaryWidth = binaryHeight = 0;
 }
 
-bool nbisDetectorAvailable() { return RIDGEL_HAS_GET_MINUTIAE != 0; }
-
 int detectMinutiaeNbis(const uint8_t* image, int width, int height, int depth, double ppmm,
                        const nbis::LFSPARMS& parms, NbisDetection& out) {
-#if RIDGEL_HAS_GET_MINUTIAE
   NbisDetection d;
   int binaryDepth = 0;
   const int ret = nbis::get_minutiae(
       &d.minutiae, &d.qualityMap, &d.directionMap, &d.lowContrastMap, &d.lowFlowMap,
       &d.highCurveMap, &d.mapWidth, &d.mapHeight, &d.binary, &d.binaryWidth, &d.binaryHeight,
-      &binaryDepth, const_cast<unsigned char*>(image), width, height, depth, ppmm, &parms);
+      &binaryDepth, image, width, height, depth, ppmm, &parms);
   if (ret != 0) return ret;
   out = std::move(d);
   return 0;
-#else
-  (void)image, (void)width, (void)height, (void)depth, (void)ppmm, (void)parms, (void)out;
-  return kDetectorMissing;
-#endif
 }
 
 }  // namespace ridgel

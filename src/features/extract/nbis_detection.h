@@ -50,9 +50,4 @@ using MinutiaDetector =
 int detectMinutiaeNbis(const uint8_t* image, int width, int height, int depth, double ppmm,
                        const nbis::LFSPARMS& parms, NbisDetection& out);
 
-// False while this build carries no get_minutiae; detectMinutiaeNbis then
-// fails with kDetectorMissing.
-bool nbisDetectorAvailable();
-constexpr int kDetectorMissing = -1;
-
 }  // namespace ridgel
