@@ -65,7 +65,8 @@ bool exposed(const BinaryView& img, int x, int y) {
 bool fanClosed(const BinaryView& img, int x, int y, int angle, int side) {
   for (int offset = ep::kFanHalfAngle; offset > 0; offset -= ep::kFanStep) {
     const int t = angle + side * offset;
-    const float radians = static_cast<float>(t * kPi / 180.0);
+    // The ray's angle is taken in single precision, its end in double.
+    const double radians = static_cast<float>(t * kPi / 180.0);
     int px = static_cast<int>(std::trunc(x + ep::kFanRadius * std::cos(radians) + 0.5));
     int py = static_cast<int>(std::trunc(y + ep::kFanRadius * std::sin(radians) + 0.5));
     if (px < 0) px = 0;
