@@ -31,7 +31,7 @@ namespace mref = ridgel::test::mindtct;
 struct Input {
   ridgel::test::PgmImage grey;
   ridgel::test::PgmImage bin_detect;  // 1 = ridge, 0 = valley
-  std::vector<mref::RefMinutia> detected;
+  std::vector<mref::RefPostMinutia> detected;
   std::vector<mref::RefMap> maps;
 };
 

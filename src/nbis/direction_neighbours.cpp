@@ -42,8 +42,7 @@ NeighbourAverage average_8nbr_dir(const int* map, int mx, int my, int mw, int mh
 
   cospart /= static_cast<double>(result.nvalid);
   sinpart /= static_cast<double>(result.nvalid);
-  const double strength =
-      trunc_dbl_precision(cospart * cospart + sinpart * sinpart, kTruncScale);
+  const double strength = trunc_dbl_precision(cospart * cospart + sinpart * sinpart, kTruncScale);
   if (strength < kAverageDirStrengthMin) return result;
   result.dir_strength = strength;
 

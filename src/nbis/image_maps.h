@@ -27,14 +27,14 @@ struct ImageMaps {
 
 // The steps after the initial maps, in order; the map each one changes.
 enum class MapStep {
-  kLowFlowAfterMorph = 1,            // low-flow map
-  kDirectionAfterRemoveIncon1 = 2,   // direction map from here to 7
+  kLowFlowAfterMorph = 1,           // low-flow map
+  kDirectionAfterRemoveIncon1 = 2,  // direction map from here to 7
   kDirectionAfterSmooth1 = 3,
   kDirectionAfterInterpolate = 4,
   kDirectionAfterRemoveIncon2 = 5,
   kDirectionAfterSmooth2 = 6,
   kDirectionAfterSetMargin = 7,
-  kHighCurve = 8,                    // high-curvature map
+  kHighCurve = 8,  // high-curvature map
 };
 
 // Receives the maps as gen_image_maps builds them, for comparing each step

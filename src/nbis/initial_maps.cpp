@@ -55,8 +55,8 @@ int window_guard_rows(int iw, int ih, const RotGrids& dftgrids, const LFSPARMS& 
 }
 
 void gen_initial_maps(InitialMaps* maps, const std::vector<int>& blkoffs, int mw, int mh,
-                      const PaddedImage& image, const DftWaves& dftwaves,
-                      const RotGrids& dftgrids, const LFSPARMS& lfsparms) {
+                      const PaddedImage& image, const DftWaves& dftwaves, const RotGrids& dftgrids,
+                      const LFSPARMS& lfsparms) {
   const size_t bsize = static_cast<size_t>(mw) * mh;
   maps->mw = mw;
   maps->mh = mh;

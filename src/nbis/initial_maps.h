@@ -33,7 +33,7 @@ int window_guard_rows(int iw, int ih, const RotGrids& dftgrids, const LFSPARMS& 
 // Builds the initial direction, low-contrast and low-flow maps of the
 // six-bit padded image from the block offsets blkoffs (mw x mh blocks).
 void gen_initial_maps(InitialMaps* maps, const std::vector<int>& blkoffs, int mw, int mh,
-                      const PaddedImage& image, const DftWaves& dftwaves,
-                      const RotGrids& dftgrids, const LFSPARMS& lfsparms);
+                      const PaddedImage& image, const DftWaves& dftwaves, const RotGrids& dftgrids,
+                      const LFSPARMS& lfsparms);
 
 }  // namespace ridgel::nbis

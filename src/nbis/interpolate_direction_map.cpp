@@ -42,8 +42,8 @@ void interpolate_direction_map(int* direction_map, const int* low_contrast_map, 
       for (int k = 0; k < 4; ++k) {
         int nx = 0;
         int ny = 0;
-        found[k] = find_valid_block(&dirs[k], &nx, &ny, direction_map, low_contrast_map, x, y,
-                                    mw, mh, kSteps[k][0], kSteps[k][1]) == 1;
+        found[k] = find_valid_block(&dirs[k], &nx, &ny, direction_map, low_contrast_map, x, y, mw,
+                                    mh, kSteps[k][0], kSteps[k][1]) == 1;
         if (!found[k]) continue;
         dists[k] = (nx - x) * kSteps[k][0] + (ny - y) * kSteps[k][1];
         total_dist += dists[k];

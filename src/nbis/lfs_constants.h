@@ -28,9 +28,7 @@ inline constexpr double kMinPowerSum = 10.0;
 inline constexpr double kAverageDirStrengthMin = 0.2;
 
 // NBIS's sround: round half away from zero, then truncate to int.
-inline int sround(double x) {
-  return static_cast<int>(x < 0.0 ? x - 0.5 : x + 0.5);
-}
+inline int sround(double x) { return static_cast<int>(x < 0.0 ? x - 0.5 : x + 0.5); }
 
 // NBIS's trunc_dbl_precision: x rounded half away from zero to a multiple of
 // 1/scale, the integer step done in int as NBIS does.

@@ -89,17 +89,74 @@ struct LFSPARMS {
 };
 
 // NBIS's stock set (lfsparms_V2): 16 directions.
-inline constexpr LFSPARMS kLfsParmsV2 = {
-    128, 1,                                                      // image
-    8, 24, 8, 16, kPi / 2.0, 3, 0.2, 3, 7, 7, 5, 5, 2, 10, 5,    // maps
-    4, 100000.0, 3.8, 50000000.0, 2, 0.7, 0.75,                  // DFT
-    7, 9, 0, 3,                                                  // binarisation
-    10, kPi / 3.0, 14, 20, 1.0, 2.25,                            // detection
-    0, 0, 0, 2, 0.0, 0.0, 0.0, 0.0,                              // links
-    16, 30, 30, 4, 15, 7, 4, 7, 8, 6, 10, 20, 2.0, 20,           // removal
-    3, 12, 10, 8, 0.5, 2.25,                                     // pores
-    5, 10,                                                       // ridge counts
-};
+inline constexpr LFSPARMS kLfsParmsV2 = [] {
+  LFSPARMS p{};
+  p.pad_value = 128;
+  p.join_line_radius = 1;
+  p.blocksize = 8;
+  p.windowsize = 24;
+  p.windowoffset = 8;
+  p.num_directions = 16;
+  p.start_dir_angle = kPi / 2.0;
+  p.rmv_valid_nbr_min = 3;
+  p.dir_strength_min = 0.2;
+  p.dir_distance_max = 3;
+  p.smth_valid_nbr_min = 7;
+  p.vort_valid_nbr_min = 7;
+  p.highcurv_vorticity_min = 5;
+  p.highcurv_curvature_min = 5;
+  p.min_interpolate_nbrs = 2;
+  p.percentile_min_max = 10;
+  p.min_contrast_delta = 5;
+  p.num_dft_waves = 4;
+  p.powmax_min = 100000.0;
+  p.pownorm_min = 3.8;
+  p.powmax_max = 50000000.0;
+  p.fork_interval = 2;
+  p.fork_pct_powmax = 0.7;
+  p.fork_pct_pownorm = 0.75;
+  p.dirbin_grid_w = 7;
+  p.dirbin_grid_h = 9;
+  p.isobin_grid_dim = 0;
+  p.num_fill_holes = 3;
+  p.max_minutia_delta = 10;
+  p.max_high_curve_theta = kPi / 3.0;
+  p.high_curve_half_contour = 14;
+  p.min_loop_len = 20;
+  p.min_loop_aspect_dist = 1.0;
+  p.min_loop_aspect_ratio = 2.25;
+  p.link_table_dim = 0;
+  p.max_link_dist = 0;
+  p.min_theta_dist = 0;
+  p.maxtrans = 2;
+  p.score_theta_norm = 0.0;
+  p.score_dist_norm = 0.0;
+  p.score_dist_weight = 0.0;
+  p.score_numerator = 0.0;
+  p.max_rmtest_dist = 16;
+  p.max_hook_len = 30;
+  p.max_half_loop = 30;
+  p.trans_dir_pix = 4;
+  p.small_loop_len = 15;
+  p.side_half_contour = 7;
+  p.inv_block_margin = 4;
+  p.rm_valid_nbr_min = 7;
+  p.max_overlap_dist = 8;
+  p.max_overlap_join_dist = 6;
+  p.malformation_steps_1 = 10;
+  p.malformation_steps_2 = 20;
+  p.min_malformation_ratio = 2.0;
+  p.max_malformation_dist = 20;
+  p.pores_trans_r = 3;
+  p.pores_perp_steps = 12;
+  p.pores_steps_fwd = 10;
+  p.pores_steps_bwd = 8;
+  p.pores_min_dist2 = 0.5;
+  p.pores_max_ratio = 2.25;
+  p.max_nbrs = 5;
+  p.max_ridge_steps = 10;
+  return p;
+}();
 
 // The extractor's built-in set: the stock set with 32 directions and the
 // thresholds scaled to them.

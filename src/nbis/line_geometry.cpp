@@ -1,21 +1,14 @@
-// Line and point geometry with NBIS's rounding rules.
+// Line geometry with NBIS's rounding rules.
 #include "nbis/line_geometry.h"
 
 #include <algorithm>
 #include <cmath>
 #include <cstdlib>
 
-#include "nbis/contour_trace.h"
+#include "nbis/removal_contour.h"
 #include "nbis/lfs_constants.h"
 
 namespace ridgel::nbis {
-
-namespace {
-
-// Both steps of a line below this give it angle 0 (MIN_SLOPE_DELTA).
-constexpr double kMinSlopeDelta = 0.5;
-
-}  // namespace
 
 void line_points(LinePoints* line, int x1, int y1, int x2, int y2) {
   const int dx = x2 - x1;
@@ -55,32 +48,6 @@ void line_points(LinePoints* line, int x1, int y1, int x2, int y2) {
 
 double distance(int x1, int y1, int x2, int y2) {
   return std::sqrt(squared_distance(x1, y1, x2, y2));
-}
-
-double squared_distance(int x1, int y1, int x2, int y2) {
-  const double dx = x1 - x2;
-  const double dy = y1 - y2;
-  return dx * dx + dy * dy;
-}
-
-double angle2line(int fx, int fy, int tx, int ty) {
-  const double dy = fy - ty;
-  const double dx = tx - fx;
-  if (std::fabs(dx) < kMinSlopeDelta && std::fabs(dy) < kMinSlopeDelta) return 0.0;
-  return std::atan2(dy, dx);
-}
-
-int line2direction(int fx, int fy, int tx, int ty, int ndirs) {
-  const double pi2 = kPi * 2.0;
-  // Coordinates swapped and ends reversed: 0 points up, angles grow
-  // clockwise.
-  double theta = angle2line(ty, tx, fy, fx);
-  theta += pi2;
-  theta = std::fmod(theta, pi2);
-  const int full_ndirs = ndirs << 1;
-  theta *= static_cast<double>(full_ndirs) / pi2;
-  theta = trunc_dbl_precision(theta, kTruncScale);
-  return sround(theta) % full_ndirs;
 }
 
 void minmaxs(std::vector<MinMax>* out, const int* items, int num) {

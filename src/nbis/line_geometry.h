@@ -1,12 +1,13 @@
-// Straight-line and point geometry of the detector, with NBIS's rounding:
-// the pixels of a line, distances, the angle and full-circle direction of a
-// line, relative minima and maxima of a profile, the "free path" test and
-// the search for a pixel value along a direction.
+// Straight-line geometry of false-minutia removal and ridge counting, with
+// NBIS's rounding: the pixels of a line, the distance between points,
+// relative minima and maxima of a profile, the "free path" test and the
+// search for a pixel value along a direction.
 #pragma once
 
 #include <vector>
 
 #include "nbis/lfs_params.h"
+#include "nbis/line_direction.h"
 
 namespace ridgel::nbis {
 
@@ -18,16 +19,9 @@ struct LinePoints {
 };
 void line_points(LinePoints* line, int x1, int y1, int x2, int y2);
 
+// Euclidean distance (squared_distance, angle2line and line2direction are
+// in line_direction.h).
 double distance(int x1, int y1, int x2, int y2);
-double squared_distance(int x1, int y1, int x2, int y2);
-
-// Angle (radians, atan2) of the line from (fx, fy) to (tx, ty) in image
-// coordinates; 0 when both steps are under half a pixel.
-double angle2line(int fx, int fy, int tx, int ty);
-
-// Direction on the full circle (0..2 ndirs - 1, 0 pointing up, clockwise) in
-// which (fx, fy) points to (tx, ty).
-int line2direction(int fx, int fy, int tx, int ty, int ndirs);
 
 // Relative minima (type -1) and maxima (type 1) of items, the middle of a
 // plateau taken (minmaxs).

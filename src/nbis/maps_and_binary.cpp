@@ -32,8 +32,8 @@ int gen_maps_and_binary(ImageMaps* maps, BinaryImage* binary, const unsigned cha
 
   PaddedImage padded;
   const int guard_rows = window_guard_rows(iw, ih, dftgrids, lfsparms);
-  if (const int ret = pad_uchar_image(&padded, idata, iw, ih, maxpad, lfsparms.pad_value,
-                                      guard_rows)) {
+  if (const int ret =
+          pad_uchar_image(&padded, idata, iw, ih, maxpad, lfsparms.pad_value, guard_rows)) {
     return ret;
   }
   bits_8to6(&padded);

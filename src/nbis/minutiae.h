@@ -13,7 +13,7 @@ inline constexpr int kAppearing = 1;
 inline constexpr int kMaxMinutiae = 1000;
 
 struct MINUTIA {
-  int x;   // pixel position, origin top-left
+  int x;  // pixel position, origin top-left
   int y;
   int ex;  // the edge pixel paired with (x, y), an 8-neighbour
   int ey;
@@ -28,8 +28,8 @@ struct MINUTIA {
 };
 
 struct MINUTIAE {
-  int alloc;      // capacity of list
-  int num;        // minutiae in list
+  int alloc;  // capacity of list
+  int num;    // minutiae in list
   MINUTIA** list;
 };
 

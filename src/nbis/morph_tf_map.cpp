@@ -9,8 +9,8 @@ namespace ridgel::nbis {
 namespace {
 
 // Value of the 4-neighbour (dx, dy) of (x, y), or outside when off the map.
-unsigned char neighbour(const std::vector<unsigned char>& in, int x, int y, int dx, int dy,
-                        int w, int h, unsigned char outside) {
+unsigned char neighbour(const std::vector<unsigned char>& in, int x, int y, int dx, int dy, int w,
+                        int h, unsigned char outside) {
   const int nx = x + dx;
   const int ny = y + dy;
   if (nx < 0 || nx >= w || ny < 0 || ny >= h) return outside;
@@ -27,14 +27,12 @@ void step(const std::vector<unsigned char>& in, std::vector<unsigned char>* out,
     for (int x = 0; x < w; ++x) {
       const unsigned char pixel = in[y * w + x];
       if (dilate == (pixel != 0)) continue;
-      const bool any_true = neighbour(in, x, y, -1, 0, w, h, outside) ||
-                            neighbour(in, x, y, 1, 0, w, h, outside) ||
-                            neighbour(in, x, y, 0, -1, w, h, outside) ||
-                            neighbour(in, x, y, 0, 1, w, h, outside);
-      const bool all_true = neighbour(in, x, y, -1, 0, w, h, outside) &&
-                            neighbour(in, x, y, 1, 0, w, h, outside) &&
-                            neighbour(in, x, y, 0, -1, w, h, outside) &&
-                            neighbour(in, x, y, 0, 1, w, h, outside);
+      const bool any_true =
+          neighbour(in, x, y, -1, 0, w, h, outside) || neighbour(in, x, y, 1, 0, w, h, outside) ||
+          neighbour(in, x, y, 0, -1, w, h, outside) || neighbour(in, x, y, 0, 1, w, h, outside);
+      const bool all_true =
+          neighbour(in, x, y, -1, 0, w, h, outside) && neighbour(in, x, y, 1, 0, w, h, outside) &&
+          neighbour(in, x, y, 0, -1, w, h, outside) && neighbour(in, x, y, 0, 1, w, h, outside);
       if (dilate && any_true) (*out)[y * w + x] = 1;
       if (!dilate && !all_true) (*out)[y * w + x] = 0;
     }

@@ -21,22 +21,21 @@ int get_max_padding_V2(int windowsize, int windowoffset, int dirbin_grid_w, int 
   const int dft_pad = sround(pad) + windowoffset;
 
   // A binarisation grid is rotated about the pixel it decides.
-  diag = std::sqrt(static_cast<double>(dirbin_grid_w * dirbin_grid_w +
-                                       dirbin_grid_h * dirbin_grid_h));
+  diag =
+      std::sqrt(static_cast<double>(dirbin_grid_w * dirbin_grid_w + dirbin_grid_h * dirbin_grid_h));
   pad = trunc_dbl_precision((diag - 1) / 2.0, kTruncScale);
   const int dirbin_pad = sround(pad);
 
   return std::max(dft_pad, dirbin_pad);
 }
 
-int pad_uchar_image(PaddedImage* out, const unsigned char* idata, int iw, int ih,
-                    int pad, int pad_value, int guard_rows) {
+int pad_uchar_image(PaddedImage* out, const unsigned char* idata, int iw, int ih, int pad,
+                    int pad_value, int guard_rows) {
   const int64_t pw = static_cast<int64_t>(iw) + 2 * static_cast<int64_t>(pad);
   const int64_t ph = static_cast<int64_t>(ih) + 2 * static_cast<int64_t>(pad);
   const int64_t rows = ph + 2 * static_cast<int64_t>(guard_rows);
   // Offsets into the image are ints, as in NBIS; refuse what they cannot address.
-  const bool fits = iw > 0 && ih > 0 && pad >= 0 && guard_rows >= 0 &&
-                    pw * rows <= INT_MAX / 2;
+  const bool fits = iw > 0 && ih > 0 && pad >= 0 && guard_rows >= 0 && pw * rows <= INT_MAX / 2;
   PaddedImage image;
   bool allocated = fits;
   if (fits) {

@@ -49,8 +49,8 @@ class PaddedImage {
 // pad_value, with guard_rows extra rows above and below. Returns 0, or -160
 // (pad > 0) / -580 (no pad) with NBIS's report when the buffer cannot be
 // allocated or its size does not fit an int.
-int pad_uchar_image(PaddedImage* out, const unsigned char* idata, int iw, int ih,
-                    int pad, int pad_value, int guard_rows);
+int pad_uchar_image(PaddedImage* out, const unsigned char* idata, int iw, int ih, int pad,
+                    int pad_value, int guard_rows);
 
 // Scales every pixel, guard rows included, from 8 to 6 bits (value / 4).
 void bits_8to6(PaddedImage* image);

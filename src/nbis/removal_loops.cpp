@@ -3,43 +3,51 @@
 
 namespace ridgel::nbis {
 
-int on_loop(const MINUTIA& minutia, int max_loop_len, const unsigned char* bdata, int iw,
-            int ih) {
+namespace {
+
+ContourPoint at(const MINUTIA& m) { return ContourPoint{m.x, m.y, m.ex, m.ey}; }
+
+}  // namespace
+
+TraceResult on_loop(const MINUTIA& minutia, int max_loop_len, const unsigned char* bdata, int iw,
+                    int ih) {
   Contour contour;
-  return trace_contour(&contour, max_loop_len, minutia.x, minutia.y, minutia.x, minutia.y,
-                       minutia.ex, minutia.ey, kScanClockwise, bdata, iw, ih);
+  return trace_contour(&contour, max_loop_len, minutia.x, minutia.y, at(minutia),
+                       ScanClock::kClockwise, bdata, iw, ih);
 }
 
-int on_island_lake(Contour* loop, const MINUTIA& minutia1, const MINUTIA& minutia2,
-                   int max_half_loop, const unsigned char* bdata, int iw, int ih) {
+TraceResult on_island_lake(Contour* loop, const MINUTIA& minutia1, const MINUTIA& minutia2,
+                           int max_half_loop, const unsigned char* bdata, int iw, int ih) {
   loop->clear();
   Contour half1;
-  int ret = trace_contour(&half1, max_half_loop, minutia2.x, minutia2.y, minutia1.x, minutia1.y,
-                          minutia1.ex, minutia1.ey, kScanClockwise, bdata, iw, ih);
-  if (ret != kLoopFound) return ret;
+  TraceResult ret = trace_contour(&half1, max_half_loop, minutia2.x, minutia2.y, at(minutia1),
+                                  ScanClock::kClockwise, bdata, iw, ih);
+  if (ret != TraceResult::kLoopFound) return ret;
   Contour half2;
-  ret = trace_contour(&half2, max_half_loop, minutia1.x, minutia1.y, minutia2.x, minutia2.y,
-                      minutia2.ex, minutia2.ey, kScanClockwise, bdata, iw, ih);
-  if (ret != kLoopFound) return ret;
+  ret = trace_contour(&half2, max_half_loop, minutia1.x, minutia1.y, at(minutia2),
+                      ScanClock::kClockwise, bdata, iw, ih);
+  if (ret != TraceResult::kLoopFound) return ret;
 
-  loop->push(minutia1.x, minutia1.y, minutia1.ex, minutia1.ey);
-  for (int i = 0; i < half1.size(); ++i) loop->push(half1.x[i], half1.y[i], half1.ex[i], half1.ey[i]);
-  loop->push(minutia2.x, minutia2.y, minutia2.ex, minutia2.ey);
-  for (int i = 0; i < half2.size(); ++i) loop->push(half2.x[i], half2.y[i], half2.ex[i], half2.ey[i]);
-  return kLoopFound;
+  loop->reserve(half1.size() + half2.size() + 2);
+  loop->push_back(at(minutia1));
+  loop->insert(loop->end(), half1.begin(), half1.end());
+  loop->push_back(at(minutia2));
+  loop->insert(loop->end(), half2.begin(), half2.end());
+  return TraceResult::kLoopFound;
 }
 
-int on_hook(const MINUTIA& minutia1, const MINUTIA& minutia2, int max_hook_len,
-            const unsigned char* bdata, int iw, int ih) {
+TraceResult on_hook(const MINUTIA& minutia1, const MINUTIA& minutia2, int max_hook_len,
+                    const unsigned char* bdata, int iw, int ih) {
   Contour contour;
   // The walk runs along the other side of minutia 1's edge: its edge pixel
   // is the feature, the minutia pixel the edge.
-  for (const int scan : {kScanClockwise, kScanCounterClockwise}) {
-    const int ret = trace_contour(&contour, max_hook_len, minutia2.x, minutia2.y, minutia1.ex,
-                                  minutia1.ey, minutia1.x, minutia1.y, scan, bdata, iw, ih);
-    if (ret != 0) return ret;  // kHookFound (== kLoopFound) or kIgnore
+  const ContourPoint start{minutia1.ex, minutia1.ey, minutia1.x, minutia1.y};
+  for (const ScanClock clock : {ScanClock::kClockwise, ScanClock::kCounterClockwise}) {
+    const TraceResult ret =
+        trace_contour(&contour, max_hook_len, minutia2.x, minutia2.y, start, clock, bdata, iw, ih);
+    if (ret != TraceResult::kTraced) return ret;
   }
-  return 0;
+  return TraceResult::kTraced;
 }
 
 }  // namespace ridgel::nbis

@@ -1,7 +1,7 @@
 // The removal steps in MINDTCT's order.
 #include "nbis/remove_false_minutia.h"
 
-#include "nbis/minutia_list.h"
+#include "nbis/minutia_sort.h"
 #include "nbis/remove_steps.h"
 
 namespace ridgel::nbis {

@@ -91,8 +91,7 @@ class Remover {
 
 }  // namespace
 
-void remove_incon_dirs(int* map, int mw, int mh, const Dir2Rad& dir2rad,
-                       const LFSPARMS& lfsparms) {
+void remove_incon_dirs(int* map, int mw, int mh, const Dir2Rad& dir2rad, const LFSPARMS& lfsparms) {
   Remover remover(map, mw, mh, dir2rad, lfsparms);
   while (remover.pass() != 0) {
   }

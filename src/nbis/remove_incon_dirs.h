@@ -16,7 +16,6 @@ int remove_dir(const int* map, int mx, int my, int mw, int mh, const Dir2Rad& di
 // Invalidates such directions in place, visiting the map from its centre
 // block outward along the edges of growing squares (top, right, bottom,
 // left), and repeats whole passes until one removes nothing.
-void remove_incon_dirs(int* map, int mw, int mh, const Dir2Rad& dir2rad,
-                       const LFSPARMS& lfsparms);
+void remove_incon_dirs(int* map, int mw, int mh, const Dir2Rad& dir2rad, const LFSPARMS& lfsparms);
 
 }  // namespace ridgel::nbis

@@ -6,10 +6,10 @@
 #include <new>
 #include <vector>
 
-#include "nbis/contour_trace.h"
+#include "nbis/contour.h"
 #include "nbis/direction_neighbours.h"
-#include "nbis/fill_loop.h"
 #include "nbis/line_geometry.h"
+#include "nbis/loop.h"
 #include "nbis/minutia_list.h"
 #include "nbis/remove_steps.h"
 #include "nbis/removal_loops.h"
@@ -93,12 +93,12 @@ int remove_islands_and_lakes(MINUTIAE* minutiae, unsigned char* bdata, int iw, i
   try {
     return scan_pairs(minutiae, bdata, iw, lfsparms, scan,
                       [&](const MINUTIA& m1, const MINUTIA& m2, double, PairVerdict* verdict) {
-                        const int ret = on_island_lake(&loop, m1, m2, lfsparms.max_half_loop,
-                                                       bdata, iw, ih);
-                        if (ret == kLoopFound) {
+                        const TraceResult ret = on_island_lake(
+                            &loop, m1, m2, lfsparms.max_half_loop, bdata, iw, ih);
+                        if (ret == TraceResult::kLoopFound) {
                           fill_loop(loop, bdata, iw, ih);
                           *verdict = PairVerdict::kRemoveBoth;
-                        } else if (ret == kIgnore) {
+                        } else if (ret == TraceResult::kIgnore) {
                           *verdict = PairVerdict::kRemoveFirstAndStop;
                         }
                         return 0;
@@ -116,10 +116,11 @@ int remove_hooks(MINUTIAE* minutiae, const unsigned char* bdata, int iw, int ih,
     return scan_pairs(minutiae, bdata, iw, lfsparms, scan,
                       [&](const MINUTIA& m1, const MINUTIA& m2, double, PairVerdict* verdict) {
                         if (m1.type == m2.type) return 0;
-                        const int ret = on_hook(m1, m2, lfsparms.max_hook_len, bdata, iw, ih);
-                        if (ret == kHookFound) {
+                        const TraceResult ret =
+                            on_hook(m1, m2, lfsparms.max_hook_len, bdata, iw, ih);
+                        if (ret == TraceResult::kLoopFound) {
                           *verdict = PairVerdict::kRemoveBoth;
-                        } else if (ret == kIgnore) {
+                        } else if (ret == TraceResult::kIgnore) {
                           *verdict = PairVerdict::kRemoveFirstAndStop;
                         }
                         return 0;

@@ -4,24 +4,25 @@
 #include <cmath>
 #include <new>
 
-#include "nbis/contour_trace.h"
+#include "nbis/contour.h"
 #include "nbis/lfs_constants.h"
 #include "nbis/line_geometry.h"
 #include "nbis/minutia_list.h"
-#include "nbis/remove_steps.h"
 #include "nbis/removal_loops.h"
+#include "nbis/remove_steps.h"
 #include "nbis/report.h"
 
 namespace ridgel::nbis {
 
 namespace {
 
-// Traces steps pixels from (x, y) with edge (ex, ey); true with *end the
-// last pixel's index when the trace is complete (no loop, all steps taken).
-bool complete_trace(Contour* contour, int steps, int x, int y, int ex, int ey, int scan,
+// Traces steps pixels from (x, y) with edge (ex, ey), watching for a return
+// to (x, y); true when the trace is complete (no loop, all steps taken).
+bool complete_trace(Contour* contour, int steps, int x, int y, int ex, int ey, ScanClock clock,
                     const unsigned char* bdata, int iw, int ih) {
-  const int ret = trace_contour(contour, steps, x, y, x, y, ex, ey, scan, bdata, iw, ih);
-  return ret == 0 && contour->size() >= steps;
+  const TraceResult ret =
+      trace_contour(contour, steps, x, y, ContourPoint{x, y, ex, ey}, clock, bdata, iw, ih);
+  return ret == TraceResult::kTraced && static_cast<int>(contour->size()) >= steps;
 }
 
 // Malformation test of one minutia: true when it is to be removed.
@@ -32,17 +33,17 @@ bool is_malformed(const MINUTIA& minutia, Contour* contour, LinePoints* line,
   const int steps2 = lfsparms.malformation_steps_2;
   // Points A and B at two distances along each side of the feature.
   if (!complete_trace(contour, steps2, minutia.x, minutia.y, minutia.ex, minutia.ey,
-                      kScanCounterClockwise, bdata, iw, ih)) {
+                      ScanClock::kCounterClockwise, bdata, iw, ih)) {
     return true;
   }
-  const int ax1 = contour->x[steps1 - 1], ay1 = contour->y[steps1 - 1];
-  const int bx1 = contour->x[steps2 - 1], by1 = contour->y[steps2 - 1];
+  const int ax1 = (*contour)[steps1 - 1].x, ay1 = (*contour)[steps1 - 1].y;
+  const int bx1 = (*contour)[steps2 - 1].x, by1 = (*contour)[steps2 - 1].y;
   if (!complete_trace(contour, steps2, minutia.x, minutia.y, minutia.ex, minutia.ey,
-                      kScanClockwise, bdata, iw, ih)) {
+                      ScanClock::kClockwise, bdata, iw, ih)) {
     return true;
   }
-  const int ax2 = contour->x[steps1 - 1], ay2 = contour->y[steps1 - 1];
-  const int bx2 = contour->x[steps2 - 1], by2 = contour->y[steps2 - 1];
+  const int ax2 = (*contour)[steps1 - 1].x, ay2 = (*contour)[steps1 - 1].y;
+  const int bx2 = (*contour)[steps2 - 1].x, by2 = (*contour)[steps2 - 1].y;
 
   const double a_dist = distance(ax1, ay1, ax2, ay2);
   const double b_dist = distance(bx1, by1, bx2, by2);
@@ -94,24 +95,28 @@ bool is_pore(const MINUTIA& minutia, Contour* contour, const unsigned char* bdat
                            lfsparms.pores_perp_steps, bdata, iw, ih)) {
     return true;
   }
-  if (!complete_trace(contour, fwd, px, py, pex, pey, kScanCounterClockwise, bdata, iw, ih)) {
+  if (!complete_trace(contour, fwd, px, py, pex, pey, ScanClock::kCounterClockwise, bdata, iw,
+                      ih)) {
     return true;
   }
-  const int bx = contour->x[fwd - 1], by = contour->y[fwd - 1];
-  if (!complete_trace(contour, bwd, px, py, pex, pey, kScanClockwise, bdata, iw, ih)) return true;
-  const int dx = contour->x[bwd - 1], dy = contour->y[bwd - 1];
+  const int bx = (*contour)[fwd - 1].x, by = (*contour)[fwd - 1].y;
+  if (!complete_trace(contour, bwd, px, py, pex, pey, ScanClock::kClockwise, bdata, iw, ih))
+    return true;
+  const int dx = (*contour)[bwd - 1].x, dy = (*contour)[bwd - 1].y;
 
   int qx, qy, qex, qey;
   if (!search_in_direction(&qx, &qy, &qex, &qey, minutia.type, rx, ry, cos_theta, sin_theta,
                            lfsparms.pores_perp_steps, bdata, iw, ih)) {
     return true;
   }
-  if (!complete_trace(contour, fwd, qx, qy, qex, qey, kScanClockwise, bdata, iw, ih)) return true;
-  const int ax = contour->x[fwd - 1], ay = contour->y[fwd - 1];
-  if (!complete_trace(contour, bwd, qx, qy, qex, qey, kScanCounterClockwise, bdata, iw, ih)) {
+  if (!complete_trace(contour, fwd, qx, qy, qex, qey, ScanClock::kClockwise, bdata, iw, ih))
+    return true;
+  const int ax = (*contour)[fwd - 1].x, ay = (*contour)[fwd - 1].y;
+  if (!complete_trace(contour, bwd, qx, qy, qex, qey, ScanClock::kCounterClockwise, bdata, iw,
+                      ih)) {
     return true;
   }
-  const int cx = contour->x[bwd - 1], cy = contour->y[bwd - 1];
+  const int cx = (*contour)[bwd - 1].x, cy = (*contour)[bwd - 1].y;
 
   const double ab2 = squared_distance(ax, ay, bx, by);
   const double cd2 = squared_distance(cx, cy, dx, dy);
@@ -127,8 +132,8 @@ int remove_holes(MINUTIAE* minutiae, const unsigned char* bdata, int iw, int ih,
     while (i < minutiae->num) {
       const MINUTIA& minutia = *minutiae->list[i];
       if (minutia.type == kBifurcation) {
-        const int ret = on_loop(minutia, lfsparms.small_loop_len, bdata, iw, ih);
-        if (ret == kLoopFound || ret == kIgnore) {
+        const TraceResult ret = on_loop(minutia, lfsparms.small_loop_len, bdata, iw, ih);
+        if (ret != TraceResult::kTraced) {
           if (const int rm = remove_minutia(i, minutiae)) return rm;
           continue;
         }

@@ -5,7 +5,7 @@
 #include <new>
 #include <vector>
 
-#include "nbis/contour_trace.h"
+#include "nbis/removal_contour.h"
 #include "nbis/lfs_constants.h"
 #include "nbis/line_geometry.h"
 #include "nbis/minutia_list.h"
@@ -36,26 +36,29 @@ int adjust_side_minutiae(MINUTIAE* minutiae, const unsigned char* bdata, int iw,
   int i = 0;
   while (i < minutiae->num) {
     MINUTIA* minutia = minutiae->list[i];
-    const int ret = get_centered_contour(&contour, lfsparms.side_half_contour, minutia->x,
-                                         minutia->y, minutia->ex, minutia->ey, bdata, iw, ih);
+    const CenteredContour ret =
+        get_centered_contour(&contour, lfsparms.side_half_contour,
+                             ContourPoint{minutia->x, minutia->y, minutia->ex, minutia->ey}, bdata,
+                             iw, ih);
     bool keep = false;
-    if (ret == 0) {
+    if (ret == CenteredContour::kComplete) {
+      const int n = static_cast<int>(contour.size());
       // Rotate by minus the minutia's direction; only y is needed.
       const double theta = minutia->direction * pi_factor;
       const double sin_theta = std::sin(theta);
       const double cos_theta = std::cos(theta);
-      rot_y.resize(static_cast<size_t>(contour.size()));
-      for (int j = 0; j < contour.size(); ++j) {
-        const double drot_y = contour.x[j] * sin_theta - contour.y[j] * cos_theta;
+      rot_y.resize(contour.size());
+      for (int j = 0; j < n; ++j) {
+        const double drot_y = contour[j].x * sin_theta - contour[j].y * cos_theta;
         rot_y[j] = sround(trunc_dbl_precision(drot_y, kTruncScale));
       }
-      minmaxs(&extrema, rot_y.data(), contour.size());
+      minmaxs(&extrema, rot_y.data(), n);
       const int tip = bowl_tip(extrema);
       if (tip >= 0) {
-        minutia->x = contour.x[tip];
-        minutia->y = contour.y[tip];
-        minutia->ex = contour.ex[tip];
-        minutia->ey = contour.ey[tip];
+        minutia->x = contour[tip].x;
+        minutia->y = contour[tip].y;
+        minutia->ex = contour[tip].ex;
+        minutia->ey = contour[tip].ey;
         // The move may have taken it into a block without direction.
         const int bx = minutia->x / lfsparms.blocksize;
         const int by = minutia->y / lfsparms.blocksize;

@@ -9,9 +9,11 @@
 #include <vector>
 
 #include "nbis/c_arrays.h"
-#include "nbis/contour_trace.h"
+#include "nbis/removal_contour.h"
 #include "nbis/lfs_constants.h"
+#include "nbis/line_direction.h"
 #include "nbis/minutia_list.h"
+#include "nbis/minutia_sort.h"
 #include "nbis/report.h"
 
 namespace ridgel::nbis {
@@ -42,11 +44,11 @@ bool validate_ridge_crossing(int ridge_start, int ridge_end, const LinePoints& l
   int edge_x = line.x[ridge_end - 1], edge_y = line.y[ridge_end - 1];
   fix_edge_pixel_pair(&feat_x, &feat_y, &edge_x, &edge_y, bdata, iw, ih);
   Contour contour;
-  for (const int scan : {kScanClockwise, kScanCounterClockwise}) {
-    const int ret = trace_contour(&contour, max_ridge_steps, line.x[ridge_start - 1],
-                                  line.y[ridge_start - 1], feat_x, feat_y, edge_x, edge_y, scan,
-                                  bdata, iw, ih);
-    if (ret == kIgnore || ret == kLoopFound) return false;
+  const ContourPoint start{feat_x, feat_y, edge_x, edge_y};
+  for (const ScanClock clock : {ScanClock::kClockwise, ScanClock::kCounterClockwise}) {
+    const TraceResult ret = trace_contour(&contour, max_ridge_steps, line.x[ridge_start - 1],
+                                          line.y[ridge_start - 1], start, clock, bdata, iw, ih);
+    if (ret != TraceResult::kTraced) return false;
   }
   return true;
 }

@@ -14,16 +14,15 @@ namespace {
 // Padding that keeps every rotated grid inside the image buffer.
 int grid_padding(int grid_w, int grid_h, GridAnchor relative2) {
   const double diag = std::sqrt(static_cast<double>(grid_w * grid_w + grid_h * grid_h));
-  const double reach = relative2 == GridAnchor::kCenter
-                           ? (diag - 1) / 2.0
-                           : (diag - std::min(grid_w, grid_h)) / 2.0;
+  const double reach =
+      relative2 == GridAnchor::kCenter ? (diag - 1) / 2.0 : (diag - std::min(grid_w, grid_h)) / 2.0;
   return sround(trunc_dbl_precision(reach, kTruncScale));
 }
 
 }  // namespace
 
-int init_rotgrids(RotGrids* out, int iw, int /*ih*/, int pad, double start_dir_angle,
-                  int ndirs, int grid_w, int grid_h, GridAnchor relative2) {
+int init_rotgrids(RotGrids* out, int iw, int /*ih*/, int pad, double start_dir_angle, int ndirs,
+                  int grid_w, int grid_h, GridAnchor relative2) {
   const int needed = grid_padding(grid_w, grid_h, relative2);
   if (pad != kUndefinedPad && pad < needed) {
     lfs_report("ERROR : init_rotgrids : Pad passed is too small\n");

@@ -28,7 +28,7 @@ struct RotGrids {
 // Builds ndirs grids, direction d rotated by start_dir_angle + d * pi/ndirs,
 // for an image of width iw padded by pad pixels on each side. Returns 0, or
 // -32 (reported) when pad is smaller than the rotation needs.
-int init_rotgrids(RotGrids* out, int iw, int ih, int pad, double start_dir_angle,
-                  int ndirs, int grid_w, int grid_h, GridAnchor relative2);
+int init_rotgrids(RotGrids* out, int iw, int ih, int pad, double start_dir_angle, int ndirs,
+                  int grid_w, int grid_h, GridAnchor relative2);
 
 }  // namespace ridgel::nbis

@@ -22,8 +22,8 @@ std::vector<unsigned char> stripes(int w, int h, bool horizontal_ridges) {
   for (int y = 0; y < h; ++y) {
     for (int x = 0; x < w; ++x) {
       const int t = horizontal_ridges ? y : x;
-      pixels[y * w + x] =
-          static_cast<unsigned char>(128 + std::lround(100 * std::cos(2 * 3.14159265358979 * t / 10)));
+      pixels[y * w + x] = static_cast<unsigned char>(
+          128 + std::lround(100 * std::cos(2 * 3.14159265358979 * t / 10)));
     }
   }
   return pixels;
@@ -67,8 +67,8 @@ TEST(MapStages, LastBlockColumnAndRowAreAnchoredAtTheImageEdge) {
   ASSERT_EQ(mh, 3);
   const int pw = 26;
   auto at = [&](int x, int y) { return (3 + y) * pw + 3 + x; };
-  EXPECT_EQ(offsets, (std::vector<int>{at(0, 0), at(8, 0), at(12, 0), at(0, 8), at(8, 8),
-                                       at(12, 8), at(0, 9), at(8, 9), at(12, 9)}));
+  EXPECT_EQ(offsets, (std::vector<int>{at(0, 0), at(8, 0), at(12, 0), at(0, 8), at(8, 8), at(12, 8),
+                                       at(0, 9), at(8, 9), at(12, 9)}));
 }
 
 TEST(MapStages, FillHolesFillsSinglePixelRunsOnly) {
@@ -81,9 +81,7 @@ TEST(MapStages, FillHolesFillsSinglePixelRunsOnly) {
       {"00100", "00000"},  // a hole is filled
       {"00110", "00110"},  // a run of two stays
       {"01010", "00000"},  // filled left to right; the fill skips ahead
-      {"10101", "11111"},
-      {"101", "111"},
-      {"10", "10"},        // too short to hold a hole
+      {"10101", "11111"}, {"101", "111"}, {"10", "10"},  // too short to hold a hole
   };
   for (const Case& c : cases) {
     std::vector<unsigned char> row(c.in.begin(), c.in.end());

@@ -1,5 +1,6 @@
-// Two threads running false-minutia removal, ridge counts and reliabilities
-// on different images at once get the single-thread results.
+// Two threads running false-minutia removal, ridge counts and reliabilities,
+// or the whole detector, on different images at once get the single-thread
+// results.
 #include <gtest/gtest.h>
 
 #include <string>
@@ -49,6 +50,31 @@ TEST(MindtctPostConcurrency, TwoThreadsMatchSingleThreadResults) {
   for (int i = 0; i < kRounds; ++i) {
     expectSame(a_results[i], a_alone);
     expectSame(b_results[i], b_alone);
+  }
+}
+
+TEST(GetMinutiaeConcurrency, TwoThreadsMatchSingleThreadResults) {
+  RIDGEL_REQUIRE_DATA(product, "mindtct-ref/product");
+  RIDGEL_REQUIRE_DATA(stock, "mindtct-ref/stock");
+  const RefCase a{"DB1_B", "103_4", 388, 374, 0};
+  const RefCase b{"DB2_B_500dpi", "105_2", 260, 492, 0};
+  using test::mindtct::EndToEndResult;
+  const EndToEndResult a_alone = test::mindtct::runEndToEndCase(product, a, kLfsParmsProduct);
+  const EndToEndResult b_alone = test::mindtct::runEndToEndCase(stock, b, kLfsParmsV2);
+  ASSERT_EQ(a_alone.ret, 0);
+  ASSERT_EQ(b_alone.ret, 0);
+  ASSERT_TRUE(a_alone.list_equal && b_alone.list_equal);
+
+  EndToEndResult a_thread, b_thread;
+  std::thread ta([&] { a_thread = test::mindtct::runEndToEndCase(product, a, kLfsParmsProduct); });
+  std::thread tb([&] { b_thread = test::mindtct::runEndToEndCase(stock, b, kLfsParmsV2); });
+  ta.join();
+  tb.join();
+  for (const auto* r : {&a_thread, &b_thread}) {
+    EXPECT_EQ(r->ret, 0);
+    EXPECT_TRUE(r->list_equal);
+    EXPECT_TRUE(r->quality_map.allEqual());
+    EXPECT_TRUE(r->binary.allEqual());
   }
 }
 

@@ -141,8 +141,8 @@ Agreement compareCells(const std::vector<int>& ours, int ow, int oh, const RefMa
     if (ours[i] == ref.values[i]) {
       ++result.equal;
     } else if (result.first.empty()) {
-      result.first = cellText(static_cast<int>(i % ow), static_cast<int>(i / ow), ours[i],
-                              ref.values[i]);
+      result.first =
+          cellText(static_cast<int>(i % ow), static_cast<int>(i / ow), ours[i], ref.values[i]);
     }
   }
   return result;
@@ -171,10 +171,14 @@ Agreement comparePixels(const std::vector<unsigned char>& ours, int ow, int oh,
 namespace {
 
 const char* const kStepNames[] = {
-    "S1_LOW_FLOW_MAP_AFTER_MORPH_TF",           "S2_DIRECTION_MAP_AFTER_REMOVE_INCON_DIRS_1",
-    "S3_DIRECTION_MAP_AFTER_SMOOTH_1",          "S4_DIRECTION_MAP_AFTER_INTERPOLATE",
-    "S5_DIRECTION_MAP_AFTER_REMOVE_INCON_DIRS_2", "S6_DIRECTION_MAP_AFTER_SMOOTH_2",
-    "S7_DIRECTION_MAP_AFTER_SET_MARGIN",        "S8_HIGH_CURVE_MAP",
+    "S1_LOW_FLOW_MAP_AFTER_MORPH_TF",
+    "S2_DIRECTION_MAP_AFTER_REMOVE_INCON_DIRS_1",
+    "S3_DIRECTION_MAP_AFTER_SMOOTH_1",
+    "S4_DIRECTION_MAP_AFTER_INTERPOLATE",
+    "S5_DIRECTION_MAP_AFTER_REMOVE_INCON_DIRS_2",
+    "S6_DIRECTION_MAP_AFTER_SMOOTH_2",
+    "S7_DIRECTION_MAP_AFTER_SET_MARGIN",
+    "S8_HIGH_CURVE_MAP",
 };
 
 // Keeps every map the chain reports.
@@ -194,15 +198,28 @@ std::vector<int> runStep(int step, const std::vector<int>& input, const std::vec
                          const nbis::LFSPARMS& lfsparms) {
   std::vector<int> map = input;
   switch (step) {
-    case 1: nbis::morph_TF_map(map.data(), mw, mh); break;
+    case 1:
+      nbis::morph_TF_map(map.data(), mw, mh);
+      break;
     case 2:
-    case 5: nbis::remove_incon_dirs(map.data(), mw, mh, dir2rad, lfsparms); break;
+    case 5:
+      nbis::remove_incon_dirs(map.data(), mw, mh, dir2rad, lfsparms);
+      break;
     case 3:
-    case 6: nbis::smooth_direction_map(map.data(), lcmap.data(), mw, mh, dir2rad, lfsparms); break;
-    case 4: nbis::interpolate_direction_map(map.data(), lcmap.data(), mw, mh, lfsparms); break;
-    case 7: nbis::set_margin_blocks(map.data(), mw, mh, nbis::kInvalidDir); break;
-    case 8: map = nbis::gen_high_curve_map(input.data(), mw, mh, lfsparms); break;
-    default: break;
+    case 6:
+      nbis::smooth_direction_map(map.data(), lcmap.data(), mw, mh, dir2rad, lfsparms);
+      break;
+    case 4:
+      nbis::interpolate_direction_map(map.data(), lcmap.data(), mw, mh, lfsparms);
+      break;
+    case 7:
+      nbis::set_margin_blocks(map.data(), mw, mh, nbis::kInvalidDir);
+      break;
+    case 8:
+      map = nbis::gen_high_curve_map(input.data(), mw, mh, lfsparms);
+      break;
+    default:
+      break;
   }
   return map;
 }
@@ -210,8 +227,8 @@ std::vector<int> runStep(int step, const std::vector<int>& input, const std::vec
 // binarize_V2 on our padded input with the reference's final direction map.
 std::optional<std::vector<unsigned char>> binarizeFed(const PgmImage& image, const RefMap& dmap,
                                                       const nbis::LFSPARMS& p) {
-  const int pad = nbis::get_max_padding_V2(p.windowsize, p.windowoffset, p.dirbin_grid_w,
-                                           p.dirbin_grid_h);
+  const int pad =
+      nbis::get_max_padding_V2(p.windowsize, p.windowoffset, p.dirbin_grid_w, p.dirbin_grid_h);
   nbis::PaddedImage padded;
   if (nbis::pad_uchar_image(&padded, image.pixels.data(), image.width, image.height, pad,
                             p.pad_value, 0) != 0) {
@@ -235,8 +252,7 @@ std::optional<std::vector<unsigned char>> binarizeFed(const PgmImage& image, con
 
 }  // namespace
 
-CaseResult runCase(const std::string& setDir, const RefCase& ref,
-                   const nbis::LFSPARMS& lfsparms) {
+CaseResult runCase(const std::string& setDir, const RefCase& ref, const nbis::LFSPARMS& lfsparms) {
   CaseResult result;
   result.ref = ref;
   const std::string base = setDir + "/" + ref.group + "/" + ref.name;
@@ -287,17 +303,16 @@ CaseResult runCase(const std::string& setDir, const RefCase& ref,
     }
     const std::string key = "S" + std::to_string(step);
     result.parts["step." + key] = compareCells(recorder.steps[step], mw, mh, *r);
-    const RefMap* previous =
-        step == 1   ? findMap(*initmaps, "LOW_FLOW_MAP")
-        : step == 2 ? findMap(*initmaps, "DIRECTION_MAP")
-                    : findMap(*mapsteps, kStepNames[step - 2]);
+    const RefMap* previous = step == 1   ? findMap(*initmaps, "LOW_FLOW_MAP")
+                             : step == 2 ? findMap(*initmaps, "DIRECTION_MAP")
+                                         : findMap(*mapsteps, kStepNames[step - 2]);
     if (previous == nullptr || previous->width != r->width || previous->height != r->height ||
         ref_lcmap->width != r->width || ref_lcmap->height != r->height) {
       result.problem = "reference steps of unequal sizes";
       return result;
     }
-    const std::vector<int> fed = runStep(step, previous->values, ref_lcmap->values, r->width,
-                                         r->height, dir2rad, lfsparms);
+    const std::vector<int> fed =
+        runStep(step, previous->values, ref_lcmap->values, r->width, r->height, dir2rad, lfsparms);
     result.parts["fed." + key] = compareCells(fed, r->width, r->height, *r);
   }
 

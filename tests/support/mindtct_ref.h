@@ -72,7 +72,6 @@ struct CaseResult {
 };
 
 // Runs our stages on one reference input of a set folder (".../product").
-CaseResult runCase(const std::string& setDir, const RefCase& ref,
-                   const nbis::LFSPARMS& lfsparms);
+CaseResult runCase(const std::string& setDir, const RefCase& ref, const nbis::LFSPARMS& lfsparms);
 
 }  // namespace ridgel::test::mindtct

@@ -44,11 +44,16 @@ int main(int argc, char** argv) {
       continue;
     }
     if (i + 1 >= argc) return usage();
-    if (arg == "--data") data = argv[++i];
-    else if (arg == "--set") set = argv[++i];
-    else if (arg == "--group") group = argv[++i];
-    else if (arg == "--stage") stage = argv[++i];
-    else return usage();
+    if (arg == "--data")
+      data = argv[++i];
+    else if (arg == "--set")
+      set = argv[++i];
+    else if (arg == "--group")
+      group = argv[++i];
+    else if (arg == "--stage")
+      stage = argv[++i];
+    else
+      return usage();
   }
   if (data.empty()) {
     std::fprintf(stderr, "mindtct_compare: no reference data folder\n");
