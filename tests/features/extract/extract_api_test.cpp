@@ -73,7 +73,6 @@ struct FolderTotals {
 };
 
 void extractFolder(const std::string& dir, int res, FolderTotals* totals) {
-  RdTemplate writers;  // probes which writers this build carries
   for (int i = 0; i < 80; i += kImageStride) {
     const std::string name =
         dir + "/" + std::to_string(101 + i / 8) + "_" + std::to_string(1 + i % 8) + ".pgm";
@@ -101,7 +100,8 @@ void extractFolder(const std::string& dir, int res, FolderTotals* totals) {
       int convertedSize = static_cast<int>(converted.size());
       const int internal = f == 0 ? 1 : f == 100 ? 99 : f;
       int probe = static_cast<int>(converted.size());
-      const bool writable = writers.serializaFormato(converted.data(), &probe, internal) != nullptr;
+      // The ISO and ANSI writers may not be part of this build yet.
+      const bool writable = stored.serializaFormato(converted.data(), &probe, internal) != nullptr;
       const int converted_ok =
           RdConvertTemplate(first.data(), converted.data(), &convertedSize, 0, f);
       if (!writable) {
