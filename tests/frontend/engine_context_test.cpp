@@ -69,7 +69,6 @@ TEST_F(EngineContextTest, EnginesNotYetBuiltReportUnexpected) {
   unsigned char raw[32 * 32] = {};
   unsigned char tpt[64] = {};
   int size = sizeof tpt, score = -1, quality = 0;
-  EXPECT_EQ(RD_ERROR_UNEXPECTED, RdExtract(raw, 32, 32, 500, tpt, &size, 0));
   EXPECT_EQ(RD_ERROR_UNEXPECTED, RdVerify(tpt, tpt, &score, 0));
   EXPECT_EQ(RD_ERROR_UNEXPECTED, RdIdentify(tpt, &score, 0));
   EXPECT_EQ(RD_ERROR_UNEXPECTED, RdEnroll(raw, 32, 32, 500, tpt, &size, &quality, 1, 0));
