@@ -100,15 +100,10 @@ void extractFolder(const std::string& dir, int res, FolderTotals* totals) {
       int convertedSize = static_cast<int>(converted.size());
       const int internal = f == 0 ? 1 : f == 100 ? 99 : f;
       int probe = static_cast<int>(converted.size());
-      // The ISO and ANSI writers may not be part of this build yet.
-      const bool writable = stored.serializaFormato(converted.data(), &probe, internal) != nullptr;
+      ASSERT_NE(nullptr, stored.serializaFormato(converted.data(), &probe, internal))
+          << name << " format " << f;
       const int converted_ok =
           RdConvertTemplate(first.data(), converted.data(), &convertedSize, 0, f);
-      if (!writable) {
-        EXPECT_EQ(RD_ERROR_BUFFER_TOO_SMALL, converted_ok) << name << " format " << f;
-        if (f == format) EXPECT_EQ(RD_ERROR_BUFFER_TOO_SMALL, exQuality) << name;
-        continue;
-      }
       ASSERT_EQ(RD_OK, converted_ok) << name << " format " << f;
       std::vector<unsigned char> back(20000);
       int backSize = static_cast<int>(back.size());
