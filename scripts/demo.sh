@@ -26,21 +26,8 @@ rm -rf "$work"
 "$build/tools/ridgel-synth" "$work/synthetic" --fingers 4 --impressions 4 --seed 1 --size 300x400
 
 echo
-set +e
+# Exits non-zero (and so ends the demo) on any unexpected error.
 "$build/tools/ridgel-demo" "$work/synthetic"
-status=$?
-set -e
-
-# ridgel-demo: 0 all ran, 1 unexpected errors, 3 no extraction engine in this build.
-if [ "$status" -eq 3 ]; then
-  echo
-  echo "The library in this build does not extract or match yet (its engines answer -113,"
-  echo "RD_ERROR_UNEXPECTED); the evaluation on real fingerprints is skipped."
-  exit 0
-elif [ "$status" -ne 0 ]; then
-  echo "ridgel-demo failed with status $status" >&2
-  exit "$status"
-fi
 
 data="${RIDGEL_DATA_DIR:-../shared/data}"
 db1="$data/fvc2002/DB1_B"

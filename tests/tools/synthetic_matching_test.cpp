@@ -36,9 +36,6 @@ TEST_F(SyntheticMatching, ImpressionsMatchTheirFingerOnly) {
       int size = kTemplateCapacity;
       const int q = RdExtract(imp.image.pixels.data(), imp.image.width, imp.image.height, 500, tpt.data(),
                               &size, 0);
-      if (q == RD_ERROR_UNEXPECTED && f == 0 && i == 0) {
-        GTEST_SKIP() << "RdExtract returns RD_ERROR_UNEXPECTED: no extraction engine in this build";
-      }
       // A small partial impression may be refused for its quality.
       if (q == RD_ERROR_LOW_QUALITY) continue;
       ASSERT_GE(q, 0) << "finger " << f << " impression " << i;
