@@ -9,6 +9,7 @@ packages=(
   libfftw3-dev libqhull-dev libusb-dev
   default-jdk-headless
   binutils
+  python3
 )
 
 if [ "$(id -u)" -eq 0 ]; then

@@ -69,7 +69,6 @@ TEST_F(EngineContextTest, EnginesNotYetBuiltReportUnexpected) {
   unsigned char raw[32 * 32] = {};
   unsigned char tpt[64] = {};
   int size = sizeof tpt, quality = 0;
-  EXPECT_EQ(RD_ERROR_UNEXPECTED, RdExtract(raw, 32, 32, 500, tpt, &size, 0));
   EXPECT_EQ(RD_ERROR_UNEXPECTED, RdEnroll(raw, 32, 32, 500, tpt, &size, &quality, 1, 0));
   EXPECT_EQ(RD_OK, RdStartEnroll(0));
 }

@@ -1,6 +1,7 @@
 // The engine context: parameter sets and the operations the exports reach.
 #include "frontend/context/ridgel_context.h"
 
+#include "features/extract/rd_module_extract.h"
 #include "features/template/rd_template.h"
 #include "features/template/template_records.h"
 #include "frontend/context/code_maps.h"
@@ -17,14 +18,44 @@ constexpr int32_t kMatcherArenaKB = 256;
 
 }  // namespace
 
-RidgelContext::~RidgelContext() = default;
+RidgelContext::RidgelContext() = default;
+
+RidgelContext::~RidgelContext() {
+  identifyParameters_.reset();
+  verifyParameters_.reset();
+  matcher_.reset();
+  extractor_.reset();
+}
+
+ExtractOptions RidgelContext::contextExtractOptions() {
+  ExtractOptions o;
+  o.minQuality = 2;
+  o.reservedFlagA = 1;
+  o.reservedFlagB = 1;
+  o.reservedValueA = 8;
+  o.reservedRadius = 4;
+  o.classify = 0;
+  o.classConfidenceMin = 85;
+  o.classifierFolder[0] = '\0';
+  o.reliabilityFilter = 1;
+  o.centre = 0;
+  o.minMinutiae = 30;
+  o.reservedValueB = 50;
+  o.limits = kContextTemplateLimits;
+  o.ridgeMap = 0;
+  o.singularPoints = 0;
+  o.fftEnhance = 0;
+  return o;
+}
 
 int RidgelContext::initialize() {
   try {
+    extractOptions_ = contextExtractOptions();
+    extractor_ = std::make_unique<RdModuleExtract>(&extractOptions_, nullptr);
     identifyParameters_ = std::make_unique<ParametrosIdentificador>(kInitialIdentifySet);
     verifyParameters_ = std::make_unique<ParametrosIdentificador>(kInitialVerifySet);
     matcher_ = std::make_unique<RdSessaoIdentificacao>(
-        identifyParameters_.get(), verifyParameters_.get(), &kContextTemplateLimits,
+        identifyParameters_.get(), verifyParameters_.get(), &extractOptions_.limits,
         kMatcherArenaKB);
   } catch (...) {
     return -7;
@@ -32,8 +63,19 @@ int RidgelContext::initialize() {
   return 0;
 }
 
-int RidgelContext::extract(const unsigned char*, int, int, int, unsigned char*, int*, int) {
-  return kNotAvailable;
+int RidgelContext::extract(const unsigned char* raw, int width, int height, int res,
+                           unsigned char* tpt, int* tptSize, int format) {
+  try {
+    if (!extractor_) return kNotAvailable;
+    const int result = extractor_->extract(raw, width, height, res, res);
+    if (result != kExtractOk) return mapExtractResult(result);
+    const int code = mapPublicFormat(format);
+    if (code < 0) return code;
+    if (extractor_->serializeTemplate(tpt, code, tptSize) == kExtractNotSerialized) return -114;
+    return qualityClass(static_cast<signed char>(extractor_->quality));
+  } catch (...) {
+    return -113;
+  }
 }
 
 int RidgelContext::convertTemplate(const unsigned char* tpt, unsigned char* newTpt,

@@ -5,11 +5,14 @@
 
 #include <memory>
 
+#include "features/extract/extract_options.h"
 #include "frontend/context/ridgel_context_base.h"
 #include "matching/session/parametros_identificador.h"
 #include "matching/session/rd_sessao_identificacao.h"
 
 namespace ridgel {
+
+class RdModuleExtract;
 
 // A copy of a parameter set with another decision threshold.
 constexpr ParametrosIdentificador withThreshold(ParametrosIdentificador set, int32_t threshold) {
@@ -30,7 +33,7 @@ class RidgelContext : public RidgelContextBase {
   static constexpr ParametrosIdentificador kInitialVerifySet =
       withThreshold(parametrosVerificacaoPadrao, 20);
 
-  RidgelContext() = default;
+  RidgelContext();
   ~RidgelContext() override;
 
   int initialize() override;
@@ -55,6 +58,12 @@ class RidgelContext : public RidgelContextBase {
   // The matcher session, null until initialize; the display reads the last
   // match from it.
   RdSessaoIdentificacao* matcher() { return matcher_.get(); }
+  // The extraction options every context writes: no classification,
+  // centring, ridge map, cores and deltas or enhancement; minimum quality 2,
+  // reliable minutiae first, 30 minutiae to fill, limits 500 x 500, 100
+  // minutiae, 1000 segments.
+  static ExtractOptions contextExtractOptions();
+  const ExtractOptions& extractOptions() const { return extractOptions_; }
 
  private:
 
@@ -65,7 +74,9 @@ class RidgelContext : public RidgelContextBase {
 
   std::unique_ptr<ParametrosIdentificador> identifyParameters_;
   std::unique_ptr<ParametrosIdentificador> verifyParameters_;
+  ExtractOptions extractOptions_;
   LastOperation lastOperation_ = kNone;
+  std::unique_ptr<RdModuleExtract> extractor_;
   std::unique_ptr<RdSessaoIdentificacao> matcher_;
 };
 

@@ -76,12 +76,5 @@ TEST(SerializerRegistry, PublicToInternalFormatCodes) {
   for (const auto& p : pairs) EXPECT_EQ(internalFormatCode(p[0]), p[1]) << p[0];
 }
 
-TEST(SerializerRegistry, PendingFormatsReadAndWriteNothing) {
-  auto t = test::makeTemplate({{100, 120, 1, 30}, {140, 90, 2, 200}}, {{0, 1}});
-  for (int code : {200, 201}) {
-    EXPECT_TRUE(test::serialize(*t, code).empty()) << code;
-  }
-}
-
 }  // namespace
 }  // namespace ridgel

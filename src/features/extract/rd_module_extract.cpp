@@ -1,0 +1,157 @@
+// The extractor's construction, state reset and extraction pipeline.
+#include "features/extract/rd_module_extract.h"
+
+#include <algorithm>
+#include <cstdlib>
+
+#include "features/extract/border_filter.h"
+#include "features/extract/extract_parameters.h"
+#include "features/extract/minutia_import.h"
+#include "features/extract/quality_score.h"
+#include "features/image/normalize_resolution.h"
+#include "nbis/lfs_binarize.h"
+
+namespace ridgel {
+
+namespace ep = extract_parameters;
+
+RdModuleExtract::RdModuleExtract(const ExtractOptions* options, const nbis::LFSPARMS* lfsParms)
+    : RdTemplate(options != nullptr ? &options->limits : nullptr),
+      lfsParms_(lfsParms != nullptr ? *lfsParms : nbis::kLfsParmsProduct),
+      pixelDepth_(ep::kPixelDepth),
+      pixelsPerMm_(ep::kPixelsPerMm),
+      options_(options != nullptr ? *options : ExtractOptions{}),
+      detector_(detectMinutiaeNbis) {
+  if (options == nullptr) options_.limits = limits;
+  reliabilityMin_ = options_.reliabilityFilter != 0 ? ep::kReliableMinutia : 0.0;
+  limits.maxMinutiae = std::min(limits.maxMinutiae, ep::kMaxTemplateMinutiae);
+  options_.classifierFolder[ExtractOptions::kFolderLength - 1] = '\0';
+}
+
+RdModuleExtract::~RdModuleExtract() = default;
+
+void RdModuleExtract::releaseDisplayImages() {
+  qualityImage_ = {};
+  directionImage_ = {};
+  curveImage_ = {};
+  displayWidth_ = displayHeight_ = 0;
+}
+
+void RdModuleExtract::clearResults() {
+  limpa();
+  quality = 0;
+  fingerprintClass = kClassUnknown;
+  offsetX_ = offsetY_ = 0;
+  curves.reset();
+  curveCount = 0;
+  detection_.release();
+  releaseDisplayImages();
+}
+
+int RdModuleExtract::fail(int code) {
+  clearResults();
+  return code;
+}
+
+int RdModuleExtract::extract(const unsigned char* image, int imageWidth, int imageHeight,
+                             int xres, int yres) {
+  clearResults();
+  width = imageWidth;
+  height = imageHeight;
+
+  const int normalized = normalizeResolution(workImage_, image, imageWidth, imageHeight, xres,
+                                             yres, limits.maxX, limits.maxY);
+  if (normalized != kNormalizeOk) return normalized;
+  if (options_.fftEnhance != 0) return kExtractStageUnavailable;
+  if (options_.classify != 0) return kExtractClassifierUnavailable;
+
+  NbisDetection found;
+  if (detector_(workImage_.data(), workImage_.width(), workImage_.height(), pixelDepth_,
+                pixelsPerMm_, lfsParms_, found) != 0) {
+    return fail(kExtractDetectionFailed);
+  }
+  detection_ = std::move(found);
+
+  const int score = computeQuality();
+  quality = static_cast<uint8_t>(score);
+  if (score < options_.minQuality) return fail(kExtractLowQuality);
+
+  importMinutiae();
+  removeBorderMinutiae();
+  geraSegmentosPadrao();
+  if (options_.singularPoints != 0) return fail(kExtractStageUnavailable);
+  ordenaMinucias();
+  if (options_.ridgeMap != 0) return fail(kExtractStageUnavailable);
+  if (options_.centre != 0) {
+    offsetX_ = (limits.maxX - workImage_.width()) / 2;
+    offsetY_ = (limits.maxY - workImage_.height()) / 2;
+    translada(offsetX_, offsetY_);
+  }
+  return kExtractOk;
+}
+
+std::unique_ptr<RdTemplate> RdModuleExtract::extractAndCopy(const unsigned char* image,
+                                                            int imageWidth, int imageHeight,
+                                                            int xres, int yres) {
+  if (extract(image, imageWidth, imageHeight, xres, yres) != kExtractOk) return nullptr;
+  return getTemplate();
+}
+
+std::unique_ptr<RdTemplate> RdModuleExtract::getTemplate() const {
+  return std::unique_ptr<RdTemplate>(clona());
+}
+
+int RdModuleExtract::serializeTemplate(unsigned char* out, int formatCode, int* size) const {
+  if (out == nullptr || size == nullptr || *size < 0) return kExtractNotSerialized;
+  return serializaFormato(out, size, formatCode) != nullptr ? kExtractOk : kExtractNotSerialized;
+}
+
+int RdModuleExtract::computeQuality() const {
+  return computeQualityScore(detection_.qualityMap, detection_.mapWidth, detection_.mapHeight,
+                             detection_.minutiae);
+}
+
+int RdModuleExtract::importMinutiae() {
+  return ridgel::importMinutiae(*this, detection_.minutiae, reliabilityMin_,
+                                options_.minMinutiae, lfsParms_.num_directions);
+}
+
+int RdModuleExtract::removeBorderMinutiae() {
+  return ridgel::removeBorderMinutiae(*this, detection_.binary, detection_.binaryWidth,
+                                      detection_.binaryHeight);
+}
+
+int RdModuleExtract::removeMinutiaeOutsideMask() {
+  if (foregroundMask_.empty()) return minutiaCount;
+  return ridgel::removeMinutiaeOutsideMask(*this, foregroundMask_.data(), workImage_.width(),
+                                           workImage_.height());
+}
+
+int RdModuleExtract::binarizeOnly(const unsigned char* image, int imageWidth, int imageHeight,
+                                  int xres, int yres) {
+  const int normalized = normalizeResolution(workImage_, image, imageWidth, imageHeight, xres,
+                                             yres, limits.maxX, limits.maxY);
+  if (normalized != kNormalizeOk) return normalized;
+  std::free(detection_.binary);
+  detection_.binary = nullptr;
+  detection_.binaryWidth = detection_.binaryHeight = 0;
+  unsigned char* binary = nullptr;
+  int binaryWidth = 0;
+  int binaryHeight = 0;
+  if (nbis::lfs_binarize_V2(workImage_.data(), workImage_.width(), workImage_.height(), &binary,
+                            &binaryWidth, &binaryHeight, &lfsParms_) != 0) {
+    return kExtractBinarizeFailed;
+  }
+  detection_.binary = binary;
+  detection_.binaryWidth = binaryWidth;
+  detection_.binaryHeight = binaryHeight;
+  return kExtractOk;
+}
+
+int RdModuleExtract::binarizeOnlyFresh(const unsigned char* image, int imageWidth,
+                                       int imageHeight, int xres, int yres) {
+  clearResults();
+  return binarizeOnly(image, imageWidth, imageHeight, xres, yres);
+}
+
+}  // namespace ridgel

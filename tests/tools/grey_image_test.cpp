@@ -1,0 +1,150 @@
+// The tools' image readers (PGM, 8-bit BMP) on good and damaged files, and
+// FVC-style sample names.
+#include <gtest/gtest.h>
+
+#include <cstdint>
+#include <string>
+#include <vector>
+
+#include "common/grey_image.h"
+#include "common/sample_files.h"
+
+namespace ridgel::tools {
+namespace {
+
+using Bytes = std::vector<std::uint8_t>;
+
+Bytes pgm(const std::string& header, const Bytes& pixels) {
+  Bytes b(header.begin(), header.end());
+  b.insert(b.end(), pixels.begin(), pixels.end());
+  return b;
+}
+
+void putU16(Bytes& b, std::size_t at, std::uint32_t v) {
+  b[at] = static_cast<std::uint8_t>(v);
+  b[at + 1] = static_cast<std::uint8_t>(v >> 8);
+}
+void putU32(Bytes& b, std::size_t at, std::uint32_t v) {
+  for (int i = 0; i < 4; ++i) b[at + i] = static_cast<std::uint8_t>(v >> (8 * i));
+}
+
+// An 8-bit BMP of width x height whose palette entry i is grey 255 - i and
+// whose pixel (x, y) holds index 10 * y + x.
+Bytes bmp(int width, int height, bool topDown) {
+  const int stride = (width + 3) & ~3;
+  const std::uint32_t offset = 14 + 40 + 256 * 4;
+  Bytes b(offset + static_cast<std::size_t>(stride) * height, 0);
+  b[0] = 'B';
+  b[1] = 'M';
+  putU32(b, 2, static_cast<std::uint32_t>(b.size()));
+  putU32(b, 10, offset);
+  putU32(b, 14, 40);
+  putU32(b, 18, static_cast<std::uint32_t>(width));
+  putU32(b, 22, static_cast<std::uint32_t>(topDown ? -height : height));
+  putU16(b, 26, 1);
+  putU16(b, 28, 8);
+  for (int i = 0; i < 256; ++i) {
+    for (int c = 0; c < 3; ++c) b[54 + 4 * i + c] = static_cast<std::uint8_t>(255 - i);
+  }
+  for (int y = 0; y < height; ++y) {
+    const int fileRow = topDown ? y : height - 1 - y;
+    for (int x = 0; x < width; ++x) b[offset + static_cast<std::size_t>(fileRow) * stride + x] = static_cast<std::uint8_t>(10 * y + x);
+  }
+  return b;
+}
+
+TEST(GreyImage, ReadsPgmWithCommentsAndScalesMaxval) {
+  GreyImage img;
+  std::string error;
+  const Bytes file = pgm("P5\n# made by hand\n3 2\n# max\n127\n", {0, 127, 63, 1, 2, 200});
+  ASSERT_TRUE(decodePgm(file.data(), file.size(), &img, &error)) << error;
+  EXPECT_EQ(3, img.width);
+  EXPECT_EQ(2, img.height);
+  EXPECT_EQ((Bytes{0, 255, 126, 2, 4, 255}), img.pixels);
+}
+
+TEST(GreyImage, RejectsDamagedPgm) {
+  const std::vector<std::pair<const char*, Bytes>> cases = {
+      {"truncated pixels", pgm("P5 4 4 255\n", Bytes(15, 1))},
+      {"no size", pgm("P5\n", {})},
+      {"sixteen bit", pgm("P5 1 1 65535\n", {0, 0})},
+      {"zero width", pgm("P5 0 4 255\n", {})},
+      {"huge", pgm("P5 100000 100000 255\n", Bytes(16, 0))},
+      {"ascii pgm", pgm("P2 1 1 255\n1\n", {})},
+      {"no separator", pgm("P5 1 1 255", {})},
+  };
+  for (const auto& [name, file] : cases) {
+    GreyImage img;
+    std::string error;
+    EXPECT_FALSE(decodePgm(file.data(), file.size(), &img, &error)) << name;
+    EXPECT_FALSE(error.empty()) << name;
+  }
+}
+
+TEST(GreyImage, ReadsBottomUpAndTopDownBmpThroughThePalette) {
+  for (bool topDown : {false, true}) {
+    const Bytes file = bmp(5, 3, topDown);
+    GreyImage img;
+    std::string error;
+    ASSERT_TRUE(decodeBmp(file.data(), file.size(), &img, &error)) << error;
+    ASSERT_EQ(5, img.width);
+    ASSERT_EQ(3, img.height);
+    for (int y = 0; y < 3; ++y) {
+      for (int x = 0; x < 5; ++x) EXPECT_EQ(255 - (10 * y + x), img.at(x, y)) << topDown << " " << x << "," << y;
+    }
+  }
+}
+
+TEST(GreyImage, RejectsDamagedBmp) {
+  struct Case {
+    const char* name;
+    void (*damage)(Bytes&);
+  };
+  const Case cases[] = {
+      {"truncated pixels", [](Bytes& b) { b.resize(b.size() - 4); }},  // last row short by one
+      {"truncated header", [](Bytes& b) { b.resize(30); }},
+      {"24-bit", [](Bytes& b) { putU16(b, 28, 24); }},
+      {"compressed", [](Bytes& b) { putU32(b, 30, 1); }},
+      {"pixels past the end", [](Bytes& b) { putU32(b, 10, 0xFFFFFF00u); }},
+      {"pixels inside the header", [](Bytes& b) { putU32(b, 10, 20); }},
+      {"palette too large", [](Bytes& b) { putU32(b, 46, 300); }},
+      {"negative width", [](Bytes& b) { putU32(b, 18, static_cast<std::uint32_t>(-5)); }},
+      {"huge height", [](Bytes& b) { putU32(b, 22, 0x7FFFFFFFu); }},
+      {"small info header", [](Bytes& b) { putU32(b, 14, 12); }},
+  };
+  for (const Case& c : cases) {
+    Bytes file = bmp(5, 3, false);
+    c.damage(file);
+    GreyImage img;
+    std::string error;
+    EXPECT_FALSE(decodeBmp(file.data(), file.size(), &img, &error)) << c.name;
+  }
+}
+
+TEST(GreyImage, PgmSurvivesSaveAndLoad) {
+  GreyImage img(4, 3);
+  for (std::size_t i = 0; i < img.pixels.size(); ++i) img.pixels[i] = static_cast<std::uint8_t>(i * 20);
+  const std::string path = ::testing::TempDir() + "/grey_image_roundtrip.pgm";
+  std::string error;
+  ASSERT_TRUE(savePgm(path, img, &error)) << error;
+  GreyImage back;
+  ASSERT_TRUE(loadImageFile(path, &back, &error)) << error;
+  EXPECT_EQ(img.width, back.width);
+  EXPECT_EQ(img.pixels, back.pixels);
+}
+
+TEST(SampleFiles, ParsesFvcNames) {
+  SampleFile s;
+  ASSERT_TRUE(parseSampleName("101_7.PGM", {"pgm", "bmp"}, &s));
+  EXPECT_EQ(101, s.finger);
+  EXPECT_EQ(7, s.impression);
+  EXPECT_EQ("101_7", s.stem);
+  EXPECT_TRUE(parseSampleName("3_12", {}, &s));
+  for (const char* bad : {"101-1.pgm", "101_.pgm", "_1.pgm", "a_1.pgm", "101_1x.pgm", "101_1.tif",
+                          "123456789_1.pgm"}) {
+    EXPECT_FALSE(parseSampleName(bad, {"pgm"}, &s)) << bad;
+  }
+}
+
+}  // namespace
+}  // namespace ridgel::tools

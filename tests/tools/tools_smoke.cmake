@@ -1,0 +1,24 @@
+# Runs the command-line tools end to end on a few synthetic prints: the
+# generator must succeed; the demo must finish with 0 (everything ran) or 3
+# (the library has no extraction engine yet); the evaluation commands must
+# end with an exit status (0 or 1), never a crash.
+#   cmake -DSYNTH=... -DDEMO=... -DEVAL=... -DWORK=... -P tools_smoke.cmake
+file(REMOVE_RECURSE "${WORK}")
+execute_process(COMMAND "${SYNTH}" "${WORK}/images" --fingers 2 --impressions 2 --size 220x280 --seed 9
+                RESULT_VARIABLE rc)
+if(NOT rc EQUAL 0)
+  message(FATAL_ERROR "ridgel-synth: ${rc}")
+endif()
+execute_process(COMMAND "${DEMO}" "${WORK}/images" RESULT_VARIABLE rc OUTPUT_VARIABLE out)
+if(NOT (rc EQUAL 0 OR rc EQUAL 3))
+  message(FATAL_ERROR "ridgel-demo: ${rc}\n${out}")
+endif()
+foreach(step "extract;${WORK}/images;${WORK}/templates;--threads;2"
+             "match;${WORK}/templates;--protocol;all;--scores;${WORK}/scores.csv"
+             "identify;${WORK}/templates")
+  execute_process(COMMAND "${EVAL}" ${step} RESULT_VARIABLE rc OUTPUT_VARIABLE out ERROR_VARIABLE err)
+  if(NOT (rc EQUAL 0 OR rc EQUAL 1))
+    message(FATAL_ERROR "ridgel-eval ${step}: ${rc}\n${out}${err}")
+  endif()
+endforeach()
+file(REMOVE_RECURSE "${WORK}")

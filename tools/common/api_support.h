@@ -1,0 +1,59 @@
+// Helpers of the command-line tools over the public C API: code names,
+// the library version, a set of contexts for worker threads, and the
+// minutia count and quality read from a finger minutiae record.
+#pragma once
+
+#include <cstddef>
+#include <cstdint>
+#include <string>
+#include <vector>
+
+namespace ridgel::tools {
+
+// Room for one template of any format the library writes.
+constexpr int kTemplateCapacity = 64 * 1024;
+
+// The name of an RdReturnCode ("RD_ERROR_UNEXPECTED"), or "code N".
+std::string codeName(int code);
+
+// "-113 (RD_ERROR_UNEXPECTED)".
+std::string describeCode(int code);
+
+// "6.0" from RdGetRidgelVersion, or "unknown".
+std::string libraryVersion();
+
+// The build type the tools were compiled with.
+const char* toolBuildType();
+
+// Initialises the library and holds `count` contexts (context 0 and
+// count - 1 created ones); finalises the library on destruction.
+class ContextSet {
+ public:
+  ContextSet() = default;
+  ~ContextSet();
+  ContextSet(const ContextSet&) = delete;
+  ContextSet& operator=(const ContextSet&) = delete;
+
+  // 0 on success, else the failing call's code; error names the call.
+  int open(int count, std::string* error);
+  int context(int i) const { return ids_[static_cast<std::size_t>(i)]; }
+  int size() const { return static_cast<int>(ids_.size()); }
+
+ private:
+  std::vector<int> ids_;
+  bool initialized_ = false;
+};
+
+// Ridge minutia count and finger quality of an ISO/IEC 19794-2 or ANSI
+// INCITS 378 record (first view), read within `size` bytes.
+bool readRecordSummary(const std::uint8_t* record, std::size_t size, int* minutiae, int* quality);
+
+// A template file's bytes followed by zeros, so that a reader that takes no
+// length never runs past the buffer even on a truncated file.
+std::vector<std::uint8_t> paddedTemplate(std::vector<std::uint8_t> bytes);
+
+// Clamps a requested thread count to 1..32 (one context each); 0 means
+// the number of processors.
+int resolveThreadCount(int requested);
+
+}  // namespace ridgel::tools

@@ -1,0 +1,218 @@
+// PGM and BMP decoding with bounded reads, PGM writing, whole-file I/O.
+// BMP fields are little-endian and read byte by byte.
+#include "common/grey_image.h"
+
+#include <cstdio>
+#include <memory>
+
+namespace ridgel::tools {
+
+namespace {
+
+bool fail(std::string* error, const std::string& text) {
+  if (error != nullptr) *error = text;
+  return false;
+}
+
+// A cursor over a byte range that refuses to read past its end.
+class ByteReader {
+ public:
+  ByteReader(const std::uint8_t* data, std::size_t size) : data_(data), size_(size) {}
+  bool seek(std::size_t pos) {
+    if (pos > size_) return false;
+    pos_ = pos;
+    return true;
+  }
+  bool readU16LE(std::uint32_t* v) {
+    if (size_ - pos_ < 2) return false;
+    *v = static_cast<std::uint32_t>(data_[pos_]) | (static_cast<std::uint32_t>(data_[pos_ + 1]) << 8);
+    pos_ += 2;
+    return true;
+  }
+  bool readU32LE(std::uint32_t* v) {
+    if (size_ - pos_ < 4) return false;
+    *v = static_cast<std::uint32_t>(data_[pos_]) | (static_cast<std::uint32_t>(data_[pos_ + 1]) << 8) |
+         (static_cast<std::uint32_t>(data_[pos_ + 2]) << 16) |
+         (static_cast<std::uint32_t>(data_[pos_ + 3]) << 24);
+    pos_ += 4;
+    return true;
+  }
+  bool readI32LE(std::int32_t* v) {
+    std::uint32_t u = 0;
+    if (!readU32LE(&u)) return false;
+    *v = static_cast<std::int32_t>(u);
+    return true;
+  }
+  std::size_t pos() const { return pos_; }
+  std::size_t remaining() const { return size_ - pos_; }
+
+ private:
+  const std::uint8_t* data_;
+  std::size_t size_;
+  std::size_t pos_ = 0;
+};
+
+bool isPgmSpace(std::uint8_t c) { return c == ' ' || c == '\t' || c == '\n' || c == '\r' || c == '\v' || c == '\f'; }
+
+// Reads one decimal header field of a PGM, skipping white space and comments.
+bool readPgmNumber(const std::uint8_t* data, std::size_t size, std::size_t* pos, std::uint32_t* value) {
+  std::size_t p = *pos;
+  for (;;) {
+    while (p < size && isPgmSpace(data[p])) ++p;
+    if (p < size && data[p] == '#') {
+      while (p < size && data[p] != '\n' && data[p] != '\r') ++p;
+      continue;
+    }
+    break;
+  }
+  if (p >= size || data[p] < '0' || data[p] > '9') return false;
+  std::uint64_t v = 0;
+  while (p < size && data[p] >= '0' && data[p] <= '9') {
+    v = v * 10 + static_cast<std::uint64_t>(data[p] - '0');
+    if (v > 0xFFFFFFu) return false;
+    ++p;
+  }
+  *pos = p;
+  *value = static_cast<std::uint32_t>(v);
+  return true;
+}
+
+bool checkSize(std::int64_t w, std::int64_t h, std::string* error) {
+  if (w <= 0 || h <= 0) return fail(error, "image has no pixels");
+  if (w > kMaxImageSide || h > kMaxImageSide) return fail(error, "image larger than the tool accepts");
+  return true;
+}
+
+}  // namespace
+
+bool decodePgm(const std::uint8_t* data, std::size_t size, GreyImage* out, std::string* error) {
+  if (size < 2 || data[0] != 'P' || data[1] != '5') return fail(error, "not a binary PGM (P5)");
+  std::size_t pos = 2;
+  std::uint32_t w = 0, h = 0, maxval = 0;
+  if (!readPgmNumber(data, size, &pos, &w) || !readPgmNumber(data, size, &pos, &h) ||
+      !readPgmNumber(data, size, &pos, &maxval)) {
+    return fail(error, "PGM header truncated or malformed");
+  }
+  if (!checkSize(w, h, error)) return false;
+  if (maxval == 0 || maxval > 255) return fail(error, "PGM maxval must be 1..255 (8-bit only)");
+  // Exactly one white-space byte ends the header.
+  if (pos >= size || !isPgmSpace(data[pos])) return fail(error, "PGM header not followed by white space");
+  ++pos;
+  const std::size_t count = static_cast<std::size_t>(w) * h;
+  if (size - pos < count) return fail(error, "PGM pixel data truncated");
+  GreyImage img(static_cast<int>(w), static_cast<int>(h));
+  for (std::size_t i = 0; i < count; ++i) {
+    const std::uint32_t v = data[pos + i];
+    img.pixels[i] = static_cast<std::uint8_t>(v >= maxval ? 255u : v * 255u / maxval);
+  }
+  *out = std::move(img);
+  return true;
+}
+
+bool decodeBmp(const std::uint8_t* data, std::size_t size, GreyImage* out, std::string* error) {
+  constexpr std::size_t kFileHeaderBytes = 14;
+  constexpr std::uint32_t kMinInfoHeaderBytes = 40;
+  ByteReader r(data, size);
+  if (size < 2 || data[0] != 'B' || data[1] != 'M') return fail(error, "not a BMP file");
+  std::uint32_t pixelOffset = 0, infoSize = 0, planes = 0, bitCount = 0, compression = 0;
+  std::uint32_t colorsUsed = 0, ignored = 0;
+  std::int32_t width = 0, height = 0;
+  if (!r.seek(10) || !r.readU32LE(&pixelOffset) || !r.readU32LE(&infoSize)) {
+    return fail(error, "BMP header truncated");
+  }
+  if (infoSize < kMinInfoHeaderBytes) return fail(error, "BMP info header too small");
+  if (!r.readI32LE(&width) || !r.readI32LE(&height) || !r.readU16LE(&planes) ||
+      !r.readU16LE(&bitCount) || !r.readU32LE(&compression) || !r.readU32LE(&ignored) ||
+      !r.readU32LE(&ignored) || !r.readU32LE(&ignored) || !r.readU32LE(&colorsUsed)) {
+    return fail(error, "BMP info header truncated");
+  }
+  if (planes != 1) return fail(error, "BMP planes must be 1");
+  if (bitCount != 8) return fail(error, "only 8-bit palette BMP files are read");
+  if (compression != 0) return fail(error, "compressed BMP files are not read");
+  const bool topDown = height < 0;
+  const std::int64_t h = topDown ? -static_cast<std::int64_t>(height) : height;
+  if (!checkSize(width, h, error)) return false;
+  const std::uint32_t paletteEntries = colorsUsed == 0 ? 256u : colorsUsed;
+  if (paletteEntries > 256) return fail(error, "BMP palette larger than 256 entries");
+
+  // Palette: blue, green, red, reserved per entry, right after the info header.
+  const std::uint64_t paletteStart = kFileHeaderBytes + static_cast<std::uint64_t>(infoSize);
+  if (paletteStart + 4ull * paletteEntries > size) return fail(error, "BMP palette truncated");
+  std::uint8_t grey[256] = {};
+  for (std::uint32_t i = 0; i < paletteEntries; ++i) {
+    const std::uint8_t* e = data + paletteStart + 4ull * i;
+    grey[i] = static_cast<std::uint8_t>((29u * e[0] + 150u * e[1] + 77u * e[2] + 128u) >> 8);
+  }
+
+  const std::uint64_t stride = (static_cast<std::uint64_t>(width) + 3u) & ~static_cast<std::uint64_t>(3u);
+  const std::uint64_t need = static_cast<std::uint64_t>(pixelOffset) + stride * static_cast<std::uint64_t>(h - 1) +
+                             static_cast<std::uint64_t>(width);
+  if (pixelOffset < kFileHeaderBytes + kMinInfoHeaderBytes || need > size) {
+    return fail(error, "BMP pixel data truncated or misplaced");
+  }
+  GreyImage img(width, static_cast<int>(h));
+  for (std::int64_t y = 0; y < h; ++y) {
+    const std::int64_t fileRow = topDown ? y : h - 1 - y;
+    const std::uint8_t* row = data + pixelOffset + stride * static_cast<std::uint64_t>(fileRow);
+    for (std::int32_t x = 0; x < width; ++x) {
+      const std::uint8_t index = row[x];
+      // An index beyond the palette reads as black.
+      img.at(x, static_cast<int>(y)) = index < paletteEntries ? grey[index] : 0;
+    }
+  }
+  *out = std::move(img);
+  return true;
+}
+
+bool readFileBytes(const std::string& path, std::size_t maxBytes, std::vector<std::uint8_t>* out,
+                   std::string* error) {
+  std::unique_ptr<std::FILE, int (*)(std::FILE*)> f(std::fopen(path.c_str(), "rb"), std::fclose);
+  if (!f) return fail(error, "cannot open " + path);
+  std::vector<std::uint8_t> bytes;
+  std::uint8_t chunk[65536];
+  for (;;) {
+    const std::size_t n = std::fread(chunk, 1, sizeof chunk, f.get());
+    if (n == 0) break;
+    if (bytes.size() + n > maxBytes) return fail(error, path + " is larger than the tool accepts");
+    bytes.insert(bytes.end(), chunk, chunk + n);
+  }
+  if (std::ferror(f.get())) return fail(error, "cannot read " + path);
+  *out = std::move(bytes);
+  return true;
+}
+
+bool writeFileBytes(const std::string& path, const std::uint8_t* data, std::size_t size,
+                    std::string* error) {
+  std::FILE* f = std::fopen(path.c_str(), "wb");
+  if (f == nullptr) return fail(error, "cannot create " + path);
+  const bool ok = size == 0 || std::fwrite(data, 1, size, f) == size;
+  const bool closed = std::fclose(f) == 0;
+  if (!ok || !closed) return fail(error, "cannot write " + path);
+  return true;
+}
+
+bool loadImageFile(const std::string& path, GreyImage* out, std::string* error) {
+  std::vector<std::uint8_t> bytes;
+  if (!readFileBytes(path, kMaxImageFileBytes, &bytes, error)) return false;
+  std::string why;
+  bool ok = false;
+  if (bytes.size() >= 2 && bytes[0] == 'P' && bytes[1] == '5') {
+    ok = decodePgm(bytes.data(), bytes.size(), out, &why);
+  } else if (bytes.size() >= 2 && bytes[0] == 'B' && bytes[1] == 'M') {
+    ok = decodeBmp(bytes.data(), bytes.size(), out, &why);
+  } else {
+    why = "neither a binary PGM nor a BMP file";
+  }
+  if (!ok) return fail(error, path + ": " + why);
+  return true;
+}
+
+bool savePgm(const std::string& path, const GreyImage& image, std::string* error) {
+  const std::string header =
+      "P5\n" + std::to_string(image.width) + " " + std::to_string(image.height) + "\n255\n";
+  std::vector<std::uint8_t> bytes(header.begin(), header.end());
+  bytes.insert(bytes.end(), image.pixels.begin(), image.pixels.end());
+  return writeFileBytes(path, bytes.data(), bytes.size(), error);
+}
+
+}  // namespace ridgel::tools

@@ -1,0 +1,51 @@
+// An 8-bit grey image in memory and the image files the tools read and write:
+// binary PGM (P5) and 8-bit palette BMP in, binary PGM out. Every read is
+// bounded by the bytes at hand; bad files give an error text, never a crash.
+#pragma once
+
+#include <cstddef>
+#include <cstdint>
+#include <string>
+#include <vector>
+
+namespace ridgel::tools {
+
+struct GreyImage {
+  int width = 0;
+  int height = 0;
+  std::vector<std::uint8_t> pixels;  // width * height bytes, row-major, top row first
+
+  GreyImage() = default;
+  GreyImage(int w, int h, std::uint8_t fill = 0)
+      : width(w), height(h), pixels(static_cast<std::size_t>(w) * static_cast<std::size_t>(h), fill) {}
+  std::uint8_t at(int x, int y) const { return pixels[static_cast<std::size_t>(y) * width + x]; }
+  std::uint8_t& at(int x, int y) { return pixels[static_cast<std::size_t>(y) * width + x]; }
+};
+
+// Largest width or height accepted from a file.
+constexpr int kMaxImageSide = 16384;
+// Largest image file read.
+constexpr std::size_t kMaxImageFileBytes = 256u << 20;
+
+// Decodes a binary PGM (P5, maxval 1..255; values are scaled to 0..255).
+bool decodePgm(const std::uint8_t* data, std::size_t size, GreyImage* out, std::string* error);
+
+// Decodes an uncompressed 8-bit palette BMP (bottom-up or top-down); each
+// pixel becomes the grey level of its palette entry.
+bool decodeBmp(const std::uint8_t* data, std::size_t size, GreyImage* out, std::string* error);
+
+// Reads a file and decodes it by its first bytes ("P5" or "BM").
+bool loadImageFile(const std::string& path, GreyImage* out, std::string* error);
+
+// Writes a binary PGM with maxval 255.
+bool savePgm(const std::string& path, const GreyImage& image, std::string* error);
+
+// Reads a whole file of at most maxBytes.
+bool readFileBytes(const std::string& path, std::size_t maxBytes, std::vector<std::uint8_t>* out,
+                   std::string* error);
+
+// Writes bytes to a file, replacing it.
+bool writeFileBytes(const std::string& path, const std::uint8_t* data, std::size_t size,
+                    std::string* error);
+
+}  // namespace ridgel::tools

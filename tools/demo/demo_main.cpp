@@ -1,0 +1,220 @@
+// ridgel-demo: shows the library at work on a folder of FFF_I images through
+// the public C API: extraction (quality, minutiae), verification of genuine
+// and impostor pairs (scores, decisions) and identification against a
+// gallery. Exit status: 0 everything ran, 1 an unexpected error, 2 bad
+// arguments, 3 the library answered every extraction with
+// RD_ERROR_UNEXPECTED (its engines are missing from this build).
+#include <chrono>
+#include <cstdio>
+#include <cstdlib>
+#include <map>
+#include <string>
+#include <vector>
+
+#include "common/api_support.h"
+#include "common/grey_image.h"
+#include "common/sample_files.h"
+#include "ridgel/ridgel.h"
+
+namespace {
+
+using ridgel::tools::describeCode;
+
+constexpr int kExitOk = 0;
+constexpr int kExitError = 1;
+constexpr int kExitUsage = 2;
+constexpr int kExitNoEngine = 3;
+
+struct Sample {
+  ridgel::tools::SampleFile file;
+  std::vector<std::uint8_t> tpt;  // zero padded; empty when extraction failed
+};
+
+const char* qualityName(int q) {
+  switch (q) {
+    case RD_QUALITY_LOW: return "low";
+    case RD_QUALITY_MEDIUM: return "medium";
+    case RD_QUALITY_HIGH: return "high";
+  }
+  return "?";
+}
+
+// Counts of the calls made, for the closing summary and the exit status.
+struct Tally {
+  int calls = 0;
+  int unexpected = 0;  // RD_ERROR_UNEXPECTED
+  int otherErrors = 0;
+  int wrongDecisions = 0;
+  void note(int code) {
+    ++calls;
+    if (code == RD_ERROR_UNEXPECTED) ++unexpected;
+    else if (code < 0) ++otherErrors;
+  }
+};
+
+void extractAll(std::vector<Sample>& samples, int res, Tally& tally) {
+  std::printf("\n== Extraction (RdExtract, %d dpi) ==\n", res);
+  for (Sample& s : samples) {
+    ridgel::tools::GreyImage image;
+    std::string error;
+    if (!ridgel::tools::loadImageFile(s.file.path, &image, &error)) {
+      std::printf("  %-8s not read: %s\n", s.file.stem.c_str(), error.c_str());
+      ++tally.otherErrors;
+      continue;
+    }
+    std::vector<std::uint8_t> tpt(ridgel::tools::kTemplateCapacity);
+    int size = ridgel::tools::kTemplateCapacity;
+    const auto t0 = std::chrono::steady_clock::now();
+    const int q = RdExtract(image.pixels.data(), image.width, image.height, res, tpt.data(), &size, 0);
+    const double ms = std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - t0).count();
+    tally.note(q);
+    if (q < 0) {
+      std::printf("  %-8s %dx%d  RdExtract returned %s\n", s.file.stem.c_str(), image.width, image.height,
+                  describeCode(q).c_str());
+      continue;
+    }
+    tpt.resize(static_cast<std::size_t>(size));
+    s.tpt = ridgel::tools::paddedTemplate(tpt);
+    std::vector<std::uint8_t> iso(ridgel::tools::kTemplateCapacity);
+    int isoSize = ridgel::tools::kTemplateCapacity;
+    int minutiae = -1, quality = -1;
+    if (RdConvertTemplate(s.tpt.data(), iso.data(), &isoSize, 0, RD_TEMPLATE_ISO) == RD_OK) {
+      ridgel::tools::readRecordSummary(iso.data(), static_cast<std::size_t>(isoSize), &minutiae, &quality);
+    }
+    std::printf("  %-8s %dx%d  quality class %d (%s), quality %d, %d minutiae, template %d bytes, %.1f ms\n",
+                s.file.stem.c_str(), image.width, image.height, q, qualityName(q), quality, minutiae, size, ms);
+  }
+}
+
+void verifyPair(const Sample& a, const Sample& b, bool genuine, Tally& tally) {
+  int score = 0;
+  const int rc = RdVerify(b.tpt.data(), a.tpt.data(), &score, 0);
+  tally.note(rc);
+  if (rc < 0) {
+    std::printf("  %-8s vs %-8s %-8s RdVerify returned %s\n", a.file.stem.c_str(), b.file.stem.c_str(),
+                genuine ? "genuine" : "impostor", describeCode(rc).c_str());
+    return;
+  }
+  const bool match = rc == RD_MATCH;
+  const bool right = match == genuine;
+  if (!right) ++tally.wrongDecisions;
+  std::printf("  %-8s vs %-8s %-8s score %4d  %-8s %s\n", a.file.stem.c_str(), b.file.stem.c_str(),
+              genuine ? "genuine" : "impostor", score, match ? "MATCH" : "no match", right ? "(right)" : "(WRONG)");
+}
+
+void verifyPairs(const std::map<int, std::vector<const Sample*>>& fingers, Tally& tally) {
+  int threshold = 0, rotation = 0;
+  RdGetVerifyParameters(&threshold, &rotation, 0);
+  std::printf("\n== Verification (RdVerify, threshold %d) ==\n", threshold);
+  const Sample* previousFirst = nullptr;
+  for (const auto& [finger, list] : fingers) {
+    for (std::size_t i = 1; i < list.size(); ++i) verifyPair(*list[0], *list[i], true, tally);
+    if (previousFirst != nullptr) verifyPair(*previousFirst, *list[0], false, tally);
+    previousFirst = list[0];
+  }
+  if (fingers.size() > 2) verifyPair(*fingers.begin()->second[0], *fingers.rbegin()->second[0], false, tally);
+}
+
+void identifyProbes(const std::map<int, std::vector<const Sample*>>& fingers, Tally& tally) {
+  int threshold = 0, rotation = 0;
+  RdGetIdentifyParameters(&threshold, &rotation, 0);
+  std::printf("\n== Identification (RdIdentifyPrepare + RdIdentify, threshold %d) ==\n", threshold);
+  std::printf("  gallery: the first impression of each of %zu fingers; probe: each finger's last impression\n",
+              fingers.size());
+  for (const auto& [finger, list] : fingers) {
+    if (list.size() < 2) continue;
+    const Sample& probe = *list.back();
+    const int prep = RdIdentifyPrepare(probe.tpt.data(), 0);
+    tally.note(prep);
+    if (prep < 0) {
+      std::printf("  probe %-8s RdIdentifyPrepare returned %s\n", probe.file.stem.c_str(), describeCode(prep).c_str());
+      continue;
+    }
+    int bestScore = -1, bestFinger = -1, matches = 0;
+    bool bestMatched = false;
+    std::string codes;
+    for (const auto& [candidateFinger, candidates] : fingers) {
+      int score = 0;
+      const int rc = RdIdentify(candidates[0]->tpt.data(), &score, 0);
+      tally.note(rc);
+      if (rc < 0) {
+        codes = describeCode(rc);
+        continue;
+      }
+      if (rc == RD_MATCH) ++matches;
+      if (score > bestScore) {
+        bestScore = score;
+        bestFinger = candidateFinger;
+        bestMatched = rc == RD_MATCH;
+      }
+    }
+    if (bestFinger < 0) {
+      std::printf("  probe %-8s RdIdentify returned %s\n", probe.file.stem.c_str(), codes.c_str());
+      continue;
+    }
+    // The probe's finger is in the gallery, so the right answer is that finger.
+    const bool right = bestMatched && bestFinger == finger;
+    if (!right) ++tally.wrongDecisions;
+    if (bestMatched) {
+      std::printf("  probe %-8s identified as finger %d (score %d; %d candidate(s) at or above the threshold) %s\n",
+                  probe.file.stem.c_str(), bestFinger, bestScore, matches, right ? "(right)" : "(WRONG)");
+    } else {
+      std::printf("  probe %-8s not identified (best: finger %d, score %d) (WRONG)\n", probe.file.stem.c_str(),
+                  bestFinger, bestScore);
+    }
+  }
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+  if (argc != 2 && !(argc == 4 && std::string(argv[2]) == "--res")) {
+    std::fprintf(stderr, "usage: ridgel-demo DIR [--res DPI]   (DIR holds FFF_I.pgm or FFF_I.bmp images)\n");
+    return kExitUsage;
+  }
+  const int res = argc == 4 ? std::atoi(argv[3]) : 500;
+  if (res <= 0 || res > 10000) {
+    std::fprintf(stderr, "ridgel-demo: bad resolution\n");
+    return kExitUsage;
+  }
+  std::vector<ridgel::tools::SampleFile> files;
+  std::string error;
+  if (!ridgel::tools::listSampleFiles(argv[1], {"pgm", "bmp"}, &files, &error) || files.empty()) {
+    std::fprintf(stderr, "ridgel-demo: no FFF_I.pgm or FFF_I.bmp images in %s %s\n", argv[1], error.c_str());
+    return kExitUsage;
+  }
+  std::printf("Ridgel library %s (demo built as %s), %zu images in %s\n", ridgel::tools::libraryVersion().c_str(),
+              ridgel::tools::toolBuildType(), files.size(), argv[1]);
+  const int init = RdInitialize();
+  if (init != RD_OK) {
+    std::printf("RdInitialize returned %s\n", describeCode(init).c_str());
+    return kExitError;
+  }
+  std::vector<Sample> samples;
+  for (const auto& f : files) samples.push_back({f, {}});
+  Tally tally;
+  extractAll(samples, res, tally);
+  const int extractCalls = tally.calls, extractUnexpected = tally.unexpected;
+
+  std::map<int, std::vector<const Sample*>> fingers;  // templates only, by finger
+  for (const Sample& s : samples) {
+    if (!s.tpt.empty()) fingers[s.file.finger].push_back(&s);
+  }
+  if (fingers.empty()) {
+    std::printf("\nNo template was extracted: verification and identification skipped.\n");
+  } else {
+    verifyPairs(fingers, tally);
+    identifyProbes(fingers, tally);
+  }
+  RdFinalize();
+
+  std::printf("\n== Summary ==\n  %d library calls: %d unexpected failures (%s), %d other errors, %d wrong decisions\n",
+              tally.calls, tally.unexpected, describeCode(RD_ERROR_UNEXPECTED).c_str(), tally.otherErrors,
+              tally.wrongDecisions);
+  if (extractCalls > 0 && extractUnexpected == extractCalls) {
+    std::printf("  Every extraction returned %s: the extraction and matching engines are not in this build yet.\n",
+                describeCode(RD_ERROR_UNEXPECTED).c_str());
+    return kExitNoEngine;
+  }
+  return tally.unexpected + tally.otherErrors > 0 ? kExitError : kExitOk;
+}

@@ -1,0 +1,27 @@
+// The three commands of ridgel-eval. Each returns the process exit status:
+// 0 done, 1 the run produced nothing usable, 2 bad arguments or files.
+#pragma once
+
+#include <string>
+#include <vector>
+
+namespace ridgel::eval {
+
+// extract DIR OUTDIR [--res DPI] [--format N] [--threads N]
+int runExtract(const std::vector<std::string>& args);
+
+// match TEMPLATEDIR [--protocol fvc|all] [--scores FILE] [--threads N]
+int runMatch(const std::vector<std::string>& args);
+
+// identify TEMPLATEDIR [--threads N]
+int runIdentify(const std::vector<std::string>& args);
+
+// Prints the library version and the build type of the tool.
+void printBanner(const char* command);
+
+// The file name extension of template files and the list of failed
+// extractions that extract writes beside them.
+constexpr const char* kTemplateExtension = "tpt";
+constexpr const char* kFailedListName = "failed.txt";
+
+}  // namespace ridgel::eval

@@ -1,0 +1,149 @@
+// ridgel-eval identify: 1:N throughput. Each template is prepared once as
+// the query and identified against all others, on one library context per
+// thread; reports identifications per second and the rank-1 rate.
+#include <algorithm>
+#include <chrono>
+#include <cinttypes>
+#include <cstdio>
+#include <map>
+
+#include "common/api_support.h"
+#include "eval/command_line.h"
+#include "eval/commands.h"
+#include "eval/parallel.h"
+#include "eval/template_folder.h"
+#include "ridgel/ridgel.h"
+
+namespace ridgel::eval {
+
+namespace {
+
+using Clock = std::chrono::steady_clock;
+using tools::describeCode;
+
+struct WorkerStats {
+  std::int64_t identifications = 0;
+  double identifySeconds = 0.0;  // time inside RdIdentify
+  std::map<int, int> errors;
+};
+
+struct QueryResult {
+  bool run = false;
+  int prepareCode = 0;
+  bool hasMate = false;
+  bool rank1Correct = false;
+  int bestScore = -1;
+};
+
+}  // namespace
+
+int runIdentify(const std::vector<std::string>& args) {
+  CommandLine cl;
+  std::string error;
+  int threads = 0;
+  if (!parseCommandLine(args, {"threads"}, &cl, &error) || !cl.getInt("threads", 0, 0, 1024, &threads, &error)) {
+    std::fprintf(stderr, "ridgel-eval identify: %s\n", error.c_str());
+    return 2;
+  }
+  if (cl.positional.size() != 1) {
+    std::fprintf(stderr, "usage: ridgel-eval identify TEMPLATEDIR [--threads N]\n");
+    return 2;
+  }
+  std::vector<TemplateEntry> all;
+  if (!loadTemplateFolder(cl.positional[0], &all, &error)) {
+    std::fprintf(stderr, "ridgel-eval identify: %s\n", error.c_str());
+    return 2;
+  }
+  if (all.empty()) {
+    std::fprintf(stderr, "ridgel-eval identify: no FFF_I.%s templates in %s\n", kTemplateExtension,
+                 cl.positional[0].c_str());
+    return 2;
+  }
+  std::vector<TemplateEntry> t;
+  for (TemplateEntry& e : all) {
+    if (e.present) t.push_back(std::move(e));
+  }
+  if (t.size() < 2) {
+    // The folder lists samples whose extraction failed, but too few templates.
+    std::fprintf(stderr, "ridgel-eval identify: fewer than two templates in %s\n", cl.positional[0].c_str());
+    return 1;
+  }
+  threads = std::min(tools::resolveThreadCount(threads), static_cast<int>(t.size()));
+  tools::ContextSet contexts;
+  if (contexts.open(threads, &error) != RD_OK) {
+    std::fprintf(stderr, "ridgel-eval identify: %s\n", error.c_str());
+    return 1;
+  }
+  printBanner("identify");
+  std::printf("templates: %zu in %s (gallery: all others), threads %d\n", t.size(), cl.positional[0].c_str(),
+              threads);
+
+  std::vector<WorkerStats> stats(static_cast<std::size_t>(threads));
+  std::vector<QueryResult> results(t.size());
+  WorkCounter work(t.size());
+  const Clock::time_point start = Clock::now();
+  runOnWorkers(threads, [&](int w) {
+    const int context = contexts.context(w);
+    WorkerStats& s = stats[static_cast<std::size_t>(w)];
+    std::size_t q = 0;
+    while (work.next(&q)) {
+      QueryResult& r = results[q];
+      r.run = true;
+      r.prepareCode = RdIdentifyPrepare(t[q].bytes.data(), context);
+      if (r.prepareCode < 0) continue;
+      int bestFinger = -1;
+      for (std::size_t c = 0; c < t.size(); ++c) {
+        if (c == q) continue;
+        if (t[c].finger == t[q].finger) r.hasMate = true;
+        int score = 0;
+        const Clock::time_point t0 = Clock::now();
+        const int code = RdIdentify(t[c].bytes.data(), &score, context);
+        s.identifySeconds += std::chrono::duration<double>(Clock::now() - t0).count();
+        ++s.identifications;
+        if (code < 0) {
+          ++s.errors[code];
+          continue;
+        }
+        if (score > r.bestScore) {
+          r.bestScore = score;
+          bestFinger = t[c].finger;
+        }
+      }
+      r.rank1Correct = r.hasMate && bestFinger == t[q].finger;
+    }
+  });
+  const double wallSeconds = std::chrono::duration<double>(Clock::now() - start).count();
+
+  std::int64_t total = 0;
+  std::map<int, int> errors, prepareErrors;
+  std::printf("\n%-7s %16s %10s %16s\n", "thread", "identifications", "seconds", "identifications/s");
+  for (int w = 0; w < threads; ++w) {
+    const WorkerStats& s = stats[static_cast<std::size_t>(w)];
+    total += s.identifications;
+    for (const auto& [code, n] : s.errors) errors[code] += n;
+    std::printf("%-7d %16" PRId64 " %10.3f %16.0f\n", w, s.identifications, s.identifySeconds,
+                s.identifySeconds > 0 ? s.identifications / s.identifySeconds : 0.0);
+  }
+  int withMate = 0, correct = 0;
+  for (const QueryResult& r : results) {
+    if (r.prepareCode < 0) ++prepareErrors[r.prepareCode];
+    if (r.prepareCode < 0 || !r.hasMate) continue;
+    ++withMate;
+    if (r.rank1Correct) ++correct;
+  }
+  std::printf("total: %" PRId64 " identifications in %.3f s wall: %.0f identifications/s on %d threads\n",
+              total, wallSeconds, wallSeconds > 0 ? total / wallSeconds : 0.0, threads);
+  for (const auto& [code, n] : prepareErrors) {
+    std::printf("  %d queries not prepared: %s\n", n, describeCode(code).c_str());
+  }
+  for (const auto& [code, n] : errors) std::printf("  %d identifications failed: %s\n", n, describeCode(code).c_str());
+  if (withMate > 0) {
+    std::printf("rank-1 identification rate: %.2f%% (%d of %d queries with a mate in the gallery)\n",
+                100.0 * correct / withMate, correct, withMate);
+  }
+  std::int64_t failed = 0;
+  for (const auto& kv : errors) failed += kv.second;
+  return total > failed ? 0 : 1;
+}
+
+}  // namespace ridgel::eval

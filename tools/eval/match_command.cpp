@@ -1,0 +1,191 @@
+// ridgel-eval match: verifies the pairs of the FVC protocol on one library
+// context per thread and reports EER, FMR100, FMR1000, ZeroFMR, score
+// quantiles and verification speed.
+#include <algorithm>
+#include <chrono>
+#include <cstdio>
+#include <map>
+#include <numeric>
+
+#include "common/api_support.h"
+#include "common/grey_image.h"
+#include "eval/command_line.h"
+#include "eval/commands.h"
+#include "eval/fvc_protocol.h"
+#include "eval/metrics.h"
+#include "eval/parallel.h"
+#include "eval/template_folder.h"
+#include "ridgel/ridgel.h"
+
+namespace ridgel::eval {
+
+namespace {
+
+using Clock = std::chrono::steady_clock;
+using tools::describeCode;
+
+struct Pair {
+  std::size_t probe = 0;    // index of the query template
+  std::size_t gallery = 0;  // index of the reference template
+  bool genuine = false;
+  int code = 0;             // RdVerify result; 0 also for pairs not run
+  int score = 0;
+  bool missing = false;     // a template is missing: scored 0, as a rejection
+};
+
+std::vector<Pair> buildPairs(const std::vector<TemplateEntry>& t, bool allImpostors) {
+  std::vector<SampleId> ids;
+  for (const TemplateEntry& e : t) ids.push_back({e.finger, e.impression});
+  std::vector<Pair> pairs;
+  for (const ComparisonPair& c : fvcPairs(ids, allImpostors)) {
+    Pair p;
+    p.probe = c.probe;
+    p.gallery = c.gallery;
+    p.genuine = c.genuine;
+    pairs.push_back(p);
+  }
+  return pairs;
+}
+
+void printQuantiles(const char* label, const std::vector<double>& sorted) {
+  std::printf("  %-9s n=%-6zu min %5.0f  p1 %6.1f  p5 %6.1f  p25 %6.1f  median %6.1f  p75 %6.1f  p95 %6.1f  p99 %6.1f  max %5.0f\n",
+              label, sorted.size(), sorted.empty() ? 0.0 : sorted.front(), quantile(sorted, 0.01),
+              quantile(sorted, 0.05), quantile(sorted, 0.25), quantile(sorted, 0.5),
+              quantile(sorted, 0.75), quantile(sorted, 0.95), quantile(sorted, 0.99),
+              sorted.empty() ? 0.0 : sorted.back());
+}
+
+void printRates(const char* label, const ErrorRates& r) {
+  std::printf("  %-8s FNMR %6.2f%%  (FMR %6.3f%%, threshold %.0f)\n", label, 100.0 * r.fnmr, 100.0 * r.fmr,
+              r.threshold);
+}
+
+}  // namespace
+
+int runMatch(const std::vector<std::string>& args) {
+  CommandLine cl;
+  std::string error;
+  int threads = 0;
+  if (!parseCommandLine(args, {"protocol", "scores", "threads"}, &cl, &error) ||
+      !cl.getInt("threads", 0, 0, 1024, &threads, &error)) {
+    std::fprintf(stderr, "ridgel-eval match: %s\n", error.c_str());
+    return 2;
+  }
+  const std::string protocol = cl.get("protocol", "fvc");
+  if (cl.positional.size() != 1 || (protocol != "fvc" && protocol != "all")) {
+    std::fprintf(stderr,
+                 "usage: ridgel-eval match TEMPLATEDIR [--protocol fvc|all] [--scores FILE] [--threads N]\n");
+    return 2;
+  }
+  std::vector<TemplateEntry> templates;
+  if (!loadTemplateFolder(cl.positional[0], &templates, &error)) {
+    std::fprintf(stderr, "ridgel-eval match: %s\n", error.c_str());
+    return 2;
+  }
+  std::vector<Pair> pairs = buildPairs(templates, protocol == "all");
+  if (pairs.empty()) {
+    std::fprintf(stderr, "ridgel-eval match: no FFF_I.%s pairs in %s\n", kTemplateExtension,
+                 cl.positional[0].c_str());
+    return 2;
+  }
+  threads = std::min(tools::resolveThreadCount(threads), static_cast<int>(pairs.size()));
+  tools::ContextSet contexts;
+  if (contexts.open(threads, &error) != RD_OK) {
+    std::fprintf(stderr, "ridgel-eval match: %s\n", error.c_str());
+    return 1;
+  }
+  printBanner("match");
+  std::printf("templates: %zu in %s, protocol %s, threads %d\n", templates.size(), cl.positional[0].c_str(),
+              protocol.c_str(), threads);
+
+  WorkCounter work(pairs.size());
+  const Clock::time_point start = Clock::now();
+  runOnWorkers(threads, [&](int w) {
+    const int context = contexts.context(w);
+    std::size_t i = 0;
+    while (work.next(&i)) {
+      Pair& p = pairs[i];
+      const TemplateEntry& probe = templates[p.probe];
+      const TemplateEntry& gallery = templates[p.gallery];
+      if (!probe.present || !gallery.present) {
+        p.missing = true;
+        continue;
+      }
+      int score = 0;
+      p.code = RdVerify(probe.bytes.data(), gallery.bytes.data(), &score, context);
+      p.score = p.code >= 0 ? score : 0;
+    }
+  });
+  const double wallSeconds = std::chrono::duration<double>(Clock::now() - start).count();
+
+  std::vector<double> genuine, impostor;
+  std::map<int, int> errors;
+  int missing = 0, run = 0, genuineMatches = 0, impostorMatches = 0;
+  for (const Pair& p : pairs) {
+    (p.genuine ? genuine : impostor).push_back(p.score);
+    if (p.missing) {
+      ++missing;
+      continue;
+    }
+    ++run;
+    if (p.code < 0) ++errors[p.code];
+    if (p.code == RD_MATCH) ++(p.genuine ? genuineMatches : impostorMatches);
+  }
+
+  if (cl.has("scores")) {
+    std::string text;
+    for (const Pair& p : pairs) {
+      text += templates[p.probe].stem + "," + templates[p.gallery].stem + "," + std::to_string(p.score) + "\n";
+    }
+    if (!tools::writeFileBytes(cl.get("scores", ""), reinterpret_cast<const std::uint8_t*>(text.data()),
+                               text.size(), &error)) {
+      std::fprintf(stderr, "ridgel-eval match: %s\n", error.c_str());
+    }
+  }
+
+  std::printf("\npairs: %zu genuine, %zu impostor\n", genuine.size(), impostor.size());
+  if (missing > 0) std::printf("  %d pairs with a failed extraction, scored 0 (rejected)\n", missing);
+  for (const auto& [code, count] : errors) {
+    std::printf("  %d verifications failed with %s, scored 0\n", count, describeCode(code).c_str());
+  }
+  const int failed = std::accumulate(errors.begin(), errors.end(), 0, [](int s, const auto& kv) { return s + kv.second; });
+  if (run == failed) {
+    std::printf("no pair could be verified: no error rates\n");
+    if (run > 0 && errors.count(RD_ERROR_UNEXPECTED) != 0 && errors[RD_ERROR_UNEXPECTED] == run) {
+      std::printf("note: every verification returned %s; the matching engine may be missing from this build\n",
+                  describeCode(RD_ERROR_UNEXPECTED).c_str());
+    }
+    return 1;
+  }
+  const ScoreSet scores(genuine, impostor);
+  const EqualErrorRate eer = scores.equalErrorRate();
+  if (eer.valid) {
+    std::printf("EER %.2f%%  (FVC interval %.2f%% .. %.2f%%; t1 %.0f, t2 %.0f)\n", 100.0 * eer.eer,
+                100.0 * eer.low, 100.0 * eer.high, eer.t1.threshold, eer.t2.threshold);
+    printRates("FMR100", scores.lowestFnmrAtFmr(0.01));
+    printRates("FMR1000", scores.lowestFnmrAtFmr(0.001));
+    printRates("ZeroFMR", scores.lowestFnmrAtFmr(0.0));
+    if (protocol == "fvc" && impostor.size() < 1000) {
+      std::printf("  (%zu impostor pairs: FMR steps of %.2f%%; --protocol all gives finer FMR100/FMR1000)\n",
+                  impostor.size(), 100.0 / impostor.size());
+    }
+  } else {
+    std::printf("EER not defined: both genuine and impostor pairs are needed\n");
+  }
+  int threshold = 0, rotation = 0;
+  if (RdGetVerifyParameters(&threshold, &rotation, contexts.context(0)) == RD_OK) {
+    const ErrorRates r = scores.ratesAt(threshold);
+    std::printf("at the library's verify threshold %d: FMR %.3f%%, FNMR %.2f%% (decisions: %d genuine and %d impostor matches)\n",
+                threshold, 100.0 * r.fmr, 100.0 * r.fnmr, genuineMatches, impostorMatches);
+  }
+  std::printf("score quantiles:\n");
+  printQuantiles("genuine", scores.genuine());
+  printQuantiles("impostor", scores.impostor());
+  const int verified = run - failed;
+  std::printf("speed: %d verifications in %.3f s on %d threads: %.0f verifications/s (%.0f per thread)\n", verified,
+              wallSeconds, threads, wallSeconds > 0 ? verified / wallSeconds : 0.0,
+              wallSeconds > 0 ? verified / wallSeconds / threads : 0.0);
+  return 0;
+}
+
+}  // namespace ridgel::eval

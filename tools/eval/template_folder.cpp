@@ -1,0 +1,62 @@
+// Loading the template folder of the match and identify commands.
+#include "eval/template_folder.h"
+
+#include <algorithm>
+#include <map>
+#include <sstream>
+#include <utility>
+
+#include "common/api_support.h"
+#include "common/grey_image.h"
+#include "common/sample_files.h"
+#include "eval/commands.h"
+
+namespace ridgel::eval {
+
+namespace {
+
+// Largest template file read.
+constexpr std::size_t kMaxTemplateFileBytes = 1u << 20;
+
+}  // namespace
+
+bool loadTemplateFolder(const std::string& folder, std::vector<TemplateEntry>* out, std::string* error) {
+  std::vector<tools::SampleFile> files;
+  if (!tools::listSampleFiles(folder, {kTemplateExtension}, &files, error)) return false;
+  std::map<std::pair<int, int>, TemplateEntry> entries;
+  for (const tools::SampleFile& f : files) {
+    TemplateEntry e;
+    e.finger = f.finger;
+    e.impression = f.impression;
+    e.stem = f.stem;
+    e.present = true;
+    std::vector<std::uint8_t> bytes;
+    if (!tools::readFileBytes(f.path, kMaxTemplateFileBytes, &bytes, error)) return false;
+    e.bytes = tools::paddedTemplate(std::move(bytes));
+    entries[{f.finger, f.impression}] = std::move(e);
+  }
+  // Samples whose extraction failed still take part, as rejected comparisons.
+  std::vector<std::uint8_t> failed;
+  std::string ignored;
+  if (tools::readFileBytes(folder + "/" + kFailedListName, kMaxTemplateFileBytes, &failed, &ignored)) {
+    std::istringstream lines(std::string(failed.begin(), failed.end()));
+    std::string line;
+    while (std::getline(lines, line)) {
+      std::istringstream fields(line);
+      std::string stem;
+      fields >> stem;
+      tools::SampleFile s;
+      if (!tools::parseSampleName(stem, {}, &s)) continue;
+      auto& e = entries[{s.finger, s.impression}];
+      if (e.present) continue;
+      e.finger = s.finger;
+      e.impression = s.impression;
+      e.stem = s.stem;
+    }
+  }
+  out->clear();
+  for (auto& kv : entries) out->push_back(std::move(kv.second));
+  return true;
+}
+
+}  // namespace ridgel::eval

@@ -1,0 +1,23 @@
+// The templates of a folder written by the extract command: FFF_I.tpt files,
+// plus the samples listed in failed.txt, which have no template.
+#pragma once
+
+#include <cstdint>
+#include <string>
+#include <vector>
+
+namespace ridgel::eval {
+
+struct TemplateEntry {
+  int finger = 0;
+  int impression = 0;
+  std::string stem;
+  bool present = false;             // false: extraction failed for this sample
+  std::vector<std::uint8_t> bytes;  // the file's bytes, zero padded
+};
+
+// Loads the folder, sorted by finger then impression. False with an error
+// text when the folder or a file cannot be read.
+bool loadTemplateFolder(const std::string& folder, std::vector<TemplateEntry>* out, std::string* error);
+
+}  // namespace ridgel::eval

@@ -1,0 +1,32 @@
+// A set of synthetic fingers with several impressions each, named the FVC
+// way (finger 101 onwards, impression 1 onwards), for the CLI and tests.
+#pragma once
+
+#include <cstdint>
+#include <string>
+
+#include "synthetic/impression.h"
+#include "synthetic/master_print.h"
+
+namespace ridgel::synth {
+
+struct SetParams {
+  int fingers = 5;
+  int impressions = 4;
+  std::uint64_t seed = 1;
+  MasterParams master;
+  ImpressionParams impression;
+};
+
+// Finger numbers start here, as in the FVC sets.
+constexpr int kFirstFingerNumber = 101;
+
+// The seed of finger f (0-based) and of its impression i (0-based).
+std::uint64_t fingerSeed(std::uint64_t setSeed, int finger);
+std::uint64_t impressionSeed(std::uint64_t setSeed, int finger, int impression);
+
+// Writes FFF_I.pgm files into folder (which must exist). Prints nothing;
+// false with an error text when a file cannot be written.
+bool writeSyntheticSet(const SetParams& params, const std::string& folder, std::string* error);
+
+}  // namespace ridgel::synth
