@@ -2,6 +2,8 @@
 // builder, and their block data (big-endian except the "SEG" count).
 #include "features/formats/iso_ansi/record_block_lists.h"
 
+#include <algorithm>
+
 #include "features/common/byte_io.h"
 
 namespace ridgel {
@@ -195,10 +197,9 @@ int ridgeCountSet(RidgeCountList& list, int index, int a, int b, int ridgeCount)
 }
 
 std::vector<uint8_t> ridgeCountBytes(const RidgeCountList& list) {
-  std::vector<uint8_t> out;
-  out.reserve(1 + list.entries.size());
-  out.push_back(list.method);
-  out.insert(out.end(), list.entries.begin(), list.entries.end());
+  std::vector<uint8_t> out(1 + list.entries.size());
+  out[0] = list.method;
+  std::copy(list.entries.begin(), list.entries.end(), out.begin() + 1);
   return out;
 }
 
