@@ -18,7 +18,7 @@ namespace ridgel {
 namespace {
 
 // A file of this many bytes or fewer holds no template.
-constexpr long kSmallestTemplateFile = 22;
+constexpr size_t kSmallestTemplateFile = 22;
 
 }  // namespace
 
@@ -102,7 +102,7 @@ bool RdTemplate::carregaArquivo(const char* path) {
     readError = true;
   }
   std::fclose(f);
-  if (readError || bytes.size() < static_cast<size_t>(kSmallestTemplateFile)) return false;
+  if (readError || bytes.size() < kSmallestTemplateFile) return false;
   return deserializeBounded(ByteView(bytes.data(), bytes.size())) != nullptr;
 }
 
