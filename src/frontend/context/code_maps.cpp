@@ -41,16 +41,22 @@ int mapConsolidateResult(int result) {
   return -113;
 }
 
-int mapCaptureResult(int result) {
+namespace {
+
+// The capture plug-in codes that both plug-in maps share; the two differ
+// only in what -14 (no file name / bad template) and -6 (unsupported) mean.
+int mapPluginResult(int result, int minus14, int minus6) {
   switch (result) {
     case 0:
       return 0;
     case -14:
-      return -8;
+      return minus14;
     case -13:
       return -201;
     case -10:
       return -107;
+    case -6:
+      return minus6;
     case -4:
       return -204;
     case -2:
@@ -60,26 +66,11 @@ int mapCaptureResult(int result) {
   }
 }
 
-int mapFileLoadResult(int result) {
-  switch (result) {
-    case 0:
-      return 0;
-    case -14:
-      return -207;
-    case -13:
-      return -201;
-    case -10:
-      return -107;
-    case -6:
-      return -208;
-    case -4:
-      return -204;
-    case -2:
-      return -7;
-    default:
-      return -113;
-  }
-}
+}  // namespace
+
+int mapCaptureResult(int result) { return mapPluginResult(result, -8, -113); }
+
+int mapFileLoadResult(int result) { return mapPluginResult(result, -207, -208); }
 
 int qualityClass(signed char quality) {
   if (quality < 20) return 0;

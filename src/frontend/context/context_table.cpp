@@ -31,17 +31,23 @@ std::unique_ptr<RidgelContextBase> ContextTable::makeContext() const {
   return std::make_unique<RidgelContext>();
 }
 
-int ContextTable::initialize() {
-  if (initialized()) return -1;
-  std::unique_ptr<RidgelContextBase> context;
+int ContextTable::makeReadyContext(std::unique_ptr<RidgelContextBase>* context) const {
   try {
-    context = makeContext();
+    *context = makeContext();
   } catch (...) {
     return -7;
   }
-  if (context == nullptr) return -7;
+  if (*context == nullptr) return -7;
+  const int result = (*context)->initialize();
+  if (result < 0) context->reset();
+  return result;
+}
+
+int ContextTable::initialize() {
+  if (initialized()) return -1;
   // Slot 0 is filled without its mutex: the table is not published yet.
-  const int result = context->initialize();
+  std::unique_ptr<RidgelContextBase> context;
+  const int result = makeReadyContext(&context);
   if (result < 0) return result;
   slots_[0].store(context.release(), std::memory_order_release);
   initialized_.store(true, std::memory_order_release);
@@ -55,13 +61,7 @@ int ContextTable::createContext(int* id) {
     if (slots_[i].load(std::memory_order_relaxed) != nullptr) continue;  // taken meanwhile
     *id = i;
     std::unique_ptr<RidgelContextBase> context;
-    try {
-      context = makeContext();
-    } catch (...) {
-      return -7;
-    }
-    if (context == nullptr) return -7;
-    const int result = context->initialize();
+    const int result = makeReadyContext(&context);
     if (result < 0) return result;
     slots_[i].store(context.release(), std::memory_order_release);
     return result;

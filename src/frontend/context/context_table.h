@@ -50,6 +50,9 @@ class ContextTable {
 
  private:
   std::unique_ptr<RidgelContextBase> makeContext() const;
+  // Makes a context and initialises it. Returns the initialise result, or -7
+  // when the context cannot be made; on a negative result *context is null.
+  int makeReadyContext(std::unique_ptr<RidgelContextBase>* context) const;
   void deleteAllSlots();
 
   std::atomic<bool> initialized_{false};
