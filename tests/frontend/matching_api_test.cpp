@@ -145,15 +145,21 @@ std::vector<std::vector<unsigned char>> hostis() {
     b.resize(static_cast<size_t>(size));
     return b;
   };
-  out.push_back(formato(*comMinucias(150), 1));
+  auto muitas = comMinucias(150);
+  muitas->geraSegmentosPadrao();  // format 1 stores no template without segments
+  out.push_back(formato(*muitas, 1));
   out.push_back(registroIso(120));
   // Classic records keep segments exactly as stored.
   auto classico = templateDoDedo(geraDedo(99, 40));
   for (int k = 0; k < classico->segmentCount; ++k) classico->segments[k].attribute = 255;
   out.push_back(formato(*classico, 99));
-  classico->segments[3].angle = 200;
-  out.push_back(formato(*classico, 99));
+  // The writer refuses a segment angle its reader refuses: store 10, then
+  // put 200 into the record's angle field of segment 3.
   classico->segments[3].angle = 10;
+  out.push_back(formato(*classico, 99));
+  const size_t anguloSegmento3 = 37 + 7 * static_cast<size_t>(classico->minutiaCount) + 10 * 3 + 4;
+  out.back()[anguloSegmento3] = 200;
+  out.back()[anguloSegmento3 + 1] = 0;
   classico->minutiae[0].x = -30000;
   classico->minutiae[1].y = -30000;
   classico->minutiae[2].x = -30000;

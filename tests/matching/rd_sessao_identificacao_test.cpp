@@ -94,6 +94,7 @@ class SessaoTest : public testing::Test {
       m.y = static_cast<int16_t>(20 + 30 * (i / 15));
       t.minutiae[t.minutiaCount++] = m;
     }
+    t.geraSegmentosPadrao();  // format 1 stores no template without segments
     return bytesFormato1(t);
   }
 

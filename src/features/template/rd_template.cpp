@@ -143,7 +143,9 @@ void RdTemplate::calculaSegmento(int i) {
       }
     }
   }
-  s.length = static_cast<int16_t>(h);
+  // Minutiae at opposite ends of the i16 range are up to 92682 apart; the
+  // i16 length saturates.
+  s.length = static_cast<int16_t>(std::min(h, double{INT16_MAX}));
 
   if (dx == 0) {
     s.angle = (dy == 0) ? 0 : 90;

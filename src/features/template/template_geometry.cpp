@@ -210,7 +210,8 @@ void RdTemplate::comprimentoSegmento(int i) {
   if (s.a >= minutiaCount || s.b >= minutiaCount) return;
   const double dx = minutiae[s.a].x - minutiae[s.b].x;
   const double dy = minutiae[s.a].y - minutiae[s.b].y;
-  s.length = static_cast<int16_t>(std::trunc(std::sqrt(dx * dx + dy * dy) + 0.5));
+  const double length = std::trunc(std::sqrt(dx * dx + dy * dy) + 0.5);
+  s.length = static_cast<int16_t>(std::min(length, double{INT16_MAX}));  // saturates
 }
 
 }  // namespace ridgel

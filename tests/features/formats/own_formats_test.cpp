@@ -291,5 +291,42 @@ TEST(Format3, WriterRefusesCountsThatDoNotFit) {
   EXPECT_TRUE(serialize(t, kFormat3, 1 << 20).empty());
 }
 
+// Fuzz fault: an ISO record with a single ridge minutia is read (no segment
+// can be derived), and formats 1 and 3 wrote it with a segment count of 0,
+// a record their own readers refuse. The writers now refuse the template.
+TEST(OwnFormats, WritersRefuseTemplatesWithoutSegments) {
+  const char kIsoOneMinutia[] =
+      "46 4d 52 00 20 32 30 00 00 00 00 24 00 00 01 f4 01 f4 00 c5 00 c5 01 00"
+      " 00 00 3c 01 40 64 00 78 40 00 00 00";
+  RdTemplate t;
+  ASSERT_TRUE(deserialize(t, hexBytes(kIsoOneMinutia)));
+  ASSERT_EQ(t.minutiaCount, 1);
+  ASSERT_EQ(t.segmentCount, 0);
+  EXPECT_TRUE(serialize(t, kFormat1).empty());
+  EXPECT_TRUE(serialize(t, kFormat3).empty());
+  // Formats that can carry it still write it, and read it back.
+  for (int code : {kFormat2, kFormatIso, kFormatAnsi}) {
+    const std::vector<uint8_t> record = serialize(t, code);
+    ASSERT_FALSE(record.empty()) << code;
+    RdTemplate back;
+    EXPECT_NE(serializadorPorCodigo(code)->deserializa(&back, ByteView(record.data(), record.size())),
+              nullptr)
+        << code;
+  }
+}
+
+// Fuzz fault: minutiae at x = -32768 and x = 639 are 33407 apart; the
+// segment length was converted to i16 out of range (undefined behaviour).
+// The length now saturates at 32767.
+TEST(Format1, SegmentLengthOfFarApartMinutiaeSaturates) {
+  const char kFarApart[] =
+      "a7 ff 01 02 00 80 00 00 01 00 00 7f 02 00 00 01 00 00 01 00 00 01";
+  RdTemplate t;
+  ASSERT_TRUE(deserialize(t, hexBytes(kFarApart)));
+  ASSERT_EQ(t.segmentCount, 1);
+  EXPECT_EQ(t.segments[0].length, 32767);
+  EXPECT_EQ(t.segments[0].angle, 0);
+}
+
 }  // namespace
 }  // namespace ridgel

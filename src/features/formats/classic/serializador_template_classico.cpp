@@ -99,8 +99,18 @@ unsigned char* SerializadorTemplateClassico::serializa(const RdTemplate* t, unsi
   if (t == nullptr || out == nullptr || size == nullptr) return nullptr;
   const int n = t->minutiaCount;
   const int m = t->segmentCount;
-  // A count the record cannot carry, or that its reader refuses, is not written.
-  if (n < 0 || n > kMaxMinutiae || m < 0 || m > kMaxSegments) return nullptr;
+  // A count the record cannot carry, or that its reader refuses, is not
+  // written; nor is a segment the reader would refuse (its length and
+  // angle are stored as they are, not recomputed).
+  if (n <= 0 || n > kMaxMinutiae || m < 0 || m > kMaxSegments) return nullptr;
+  const int diagonal = diagonalOf(t->limits);
+  for (int k = 0; k < m; ++k) {
+    const Segment& s = t->segments[k];
+    if (s.a >= n || s.b >= n || s.length < 1 || s.length > diagonal || s.angle < 0 ||
+        s.angle > kMaxSegmentAngle) {
+      return nullptr;
+    }
+  }
   const size_t length = recordLength(n, m);
   if (*size < 0 || size_t(*size) < length) return nullptr;
 

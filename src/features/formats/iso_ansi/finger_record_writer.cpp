@@ -94,7 +94,10 @@ unsigned char* writeIsoRecord(const RdTemplate* t, unsigned char* out, int* size
       deltas.push_back(i);
     }
   }
-  if (ridgeCount > kMaxViewMinutiae || static_cast<int>(cores.size()) > kMaxCoreDeltaCount ||
+  // The reader refuses a view without ridge minutiae: such a template is
+  // not written.
+  if (ridgeCount == 0 || ridgeCount > kMaxViewMinutiae ||
+      static_cast<int>(cores.size()) > kMaxCoreDeltaCount ||
       static_cast<int>(deltas.size()) > kMaxCoreDeltaCount) {
     return nullptr;
   }

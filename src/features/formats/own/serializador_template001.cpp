@@ -56,8 +56,10 @@ unsigned char* SerializadorTemplate001::serializa(const RdTemplate* t, unsigned 
   if (t == nullptr || out == nullptr || size == nullptr) return nullptr;
   const int n = t->minutiaCount;
   const int m = t->segmentCount;
-  // Counts and indices that do not fit their one-byte fields cannot be stored.
-  if (n < 0 || n > kMaxMinutiae || m < 0 || m > kMaxSegments) return nullptr;
+  // Counts and indices that do not fit their one-byte fields cannot be
+  // stored; a template without minutiae or segments gives a record the
+  // reader refuses, so it is not written either.
+  if (n <= 0 || n > kMaxMinutiae || m <= 0 || m > kMaxSegments) return nullptr;
   for (int i = 0; i < m; ++i) {
     if (t->segments[i].a > kMaxSegmentIndex || t->segments[i].b > kMaxSegmentIndex) return nullptr;
   }

@@ -83,8 +83,9 @@ unsigned char* SerializadorTemplate003::serializa(const RdTemplate* t, unsigned 
   c.m = t->segmentCount;
   c.p = t->pointCount;
   c.l = t->polylineCount;
-  // A count that does not fit its field cannot be stored.
-  if (c.n < 0 || c.n > kMaxMinutiae || c.m < 0 || c.m > kMaxI16Count || c.p < 0 ||
+  // A count that does not fit its field cannot be stored; without minutiae
+  // or segments the reader refuses the record, so it is not written.
+  if (c.n <= 0 || c.n > kMaxMinutiae || c.m <= 0 || c.m > kMaxI16Count || c.p < 0 ||
       c.p > kMaxI16Count || c.l < 0 || c.l > RdTemplate::kMaxPolylines) {
     return nullptr;
   }

@@ -11,6 +11,7 @@
 
 #include "features/formats/serializer_registry.h"
 #include "features/template/rd_template.h"
+#include "support/template_fixtures.h"
 
 namespace ridgel {
 namespace {
@@ -264,6 +265,34 @@ TEST(ClassicFormat, TemplatesTheRecordCannotCarryAreNotWritten) {
   std::vector<uint8_t> out(41 + 7 * 256 + 100);
   int size = int(out.size());
   EXPECT_EQ(t.serializaFormato(out.data(), &size, kFormatClassic), nullptr);
+}
+
+// Fuzz faults: the classic writer stored templates its reader refuses. An
+// ANSI record with no minutiae is read (an empty template), and was written
+// with n = 0; a format-1 record whose two minutiae coincide gives a segment
+// of length 0, and one whose minutiae lie 32767 apart a length beyond the
+// image diagonal; both were written with lengths the reader rejects.
+TEST(ClassicFormat, WriterRefusesWhatItsReaderRefuses) {
+  const struct {
+    const char* name;
+    const char* hex;
+  } cases[] = {
+      {"ANSI record without minutiae",
+       "46 4d 52 00 20 32 30 00 00 20 00 00 00 00 00 00 01 f4 01 f4 00 c5 00 c5 01 00"
+       " 00 00 3c 00 00 00"},
+      {"segment of length 0", "a7 ff 01 02 64 00 64 00 01 00 00 64 00 64 00 01 00 00 01 00 00 01"},
+      {"segment beyond the diagonal",
+       "a7 ff 01 02 00 80 00 00 01 00 00 7f 02 00 00 01 00 00 01 00 00 01"},
+  };
+  for (const auto& c : cases) {
+    const std::vector<uint8_t> bytes = test::hexBytes(c.hex);
+    RdTemplate t;
+    ASSERT_NE(t.deserializeBounded(ByteView(bytes.data(), bytes.size())), nullptr) << c.name;
+    std::vector<uint8_t> out(4096);
+    int size = int(out.size());
+    EXPECT_EQ(t.serializaFormato(out.data(), &size, kFormatClassic), nullptr) << c.name;
+    EXPECT_EQ(size, int(out.size())) << c.name;
+  }
 }
 
 }  // namespace

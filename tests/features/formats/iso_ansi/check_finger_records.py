@@ -11,7 +11,8 @@ import sys
 ISO, ANSI = 200, 201
 # Records the writers must refuse: a "SEG" block that fits ISO's extended
 # data but makes the ANSI record longer than its 16-bit length.
-EXPECTED_REFUSALS = {("large-seg-block", ANSI)}
+# ISO stores no view without ridge minutiae (its reader refuses one).
+EXPECTED_REFUSALS = {("large-seg-block", ANSI), ("empty", ISO)}
 
 
 def u16(b, at):

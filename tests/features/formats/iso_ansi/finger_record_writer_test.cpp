@@ -219,5 +219,20 @@ TEST(FingerRecordWriter, RegistryReadsEachRecordWithItsOwnReader) {
   }
 }
 
+// Fuzz fault: an ISO record whose two minutiae have type 0 ("other") is
+// read, but the ISO writer writes only endings and bifurcations, so it
+// wrote a view of 0 minutiae, which the ISO reader refuses. It now refuses
+// the template; ANSI (which writes every minutia) still stores it.
+TEST(FingerRecordWriter, IsoRefusesTemplateWithoutRidgeMinutiae) {
+  const std::vector<uint8_t> record = hexBytes(
+      "46 4d 52 00 20 32 30 00 00 00 00 2a 00 00 01 f4 01 f4 00 c5 00 c5 01 00"
+      " 00 00 3c 02 00 64 00 78 40 00 00 c8 00 96 80 00 00 00");
+  RdTemplate t;
+  ASSERT_NE(t.deserializeBounded(ByteView(record.data(), record.size())), nullptr);
+  ASSERT_EQ(t.minutiaCount, 2);
+  EXPECT_TRUE(writeFormat(t, kFormatIso).empty());
+  EXPECT_FALSE(writeFormat(t, kFormatAnsi).empty());
+}
+
 }  // namespace
 }  // namespace ridgel
