@@ -35,9 +35,15 @@ void checkInvariants(const RdTemplate& t) {
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   if (size > ridgel::fuzz::kMaxInput) return 0;
   const ByteView in(data, size);
+  // One template for every read (each read resets it first), as the
+  // matcher's work templates are reused; the coordinate bounds a reader
+  // raised are put back before each read so that every input starts alike.
+  static RdTemplate t;
+  static const ridgel::TemplateLimits initial = t.limits;
+  t.limits.maxX = initial.maxX;
+  t.limits.maxY = initial.maxY;
 
   {
-    RdTemplate t;
     const unsigned char* end = t.deserializeBounded(in);
     if (end != nullptr) {
       if (end < data || end > data + size) std::abort();
@@ -52,7 +58,9 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     const size_t declared = s->declaredLength(in);
     if (declared > s->maxRecordLength()) std::abort();
     s->classeImpressao(in);
-    RdTemplate t;
+    t.limpa();
+    t.limits.maxX = initial.maxX;
+    t.limits.maxY = initial.maxY;
     const unsigned char* end = s->deserializa(&t, in);
     // The raw dump checks nothing but its indices; the other readers must
     // leave a sound template.

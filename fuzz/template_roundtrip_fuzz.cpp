@@ -40,7 +40,8 @@ void roundTrip(const RdTemplate& t, const ridgel::SerializadorTemplate* s,
   std::copy(output.data(), output.data() + length, record.get());
   // Coordinate bounds that admit every minutia of t: which coordinates a
   // reader accepts is the reading context's choice, not the record's.
-  RdTemplate back;
+  static RdTemplate back;
+  back.limpa();
   back.limits.maxX = t.limits.maxX;
   back.limits.maxY = t.limits.maxY;
   for (int i = 0; i < t.minutiaCount; ++i) {
@@ -67,7 +68,12 @@ void roundTrip(const RdTemplate& t, const ridgel::SerializadorTemplate* s,
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   if (size > ridgel::fuzz::kMaxInput) return 0;
   static std::vector<uint8_t> output(ridgel::fuzz::kOutputCapacity);
-  RdTemplate t;
+  // Reused, as the matcher's work templates are; the coordinate bounds a
+  // reader raised are put back so that every input starts alike.
+  static RdTemplate t;
+  static const ridgel::TemplateLimits initial = t.limits;
+  t.limits.maxX = initial.maxX;
+  t.limits.maxY = initial.maxY;
   if (t.deserializeBounded(ByteView(data, size)) == nullptr) return 0;
   for (int i = 0; ridgel::listaSerializadores[i] != nullptr; ++i) {
     roundTrip(t, ridgel::listaSerializadores[i], output);
