@@ -17,25 +17,12 @@ namespace ridgel::test::mindtct {
 
 namespace {
 
-constexpr std::streamoff kMaxTextFile = 16 << 20;
 constexpr int kMaxLines = 100000;
-
-std::optional<std::string> readText(const std::string& path) {
-  std::ifstream in(path, std::ios::binary);
-  if (!in) return std::nullopt;
-  in.seekg(0, std::ios::end);
-  const std::streamoff size = in.tellg();
-  if (size < 0 || size > kMaxTextFile) return std::nullopt;
-  in.seekg(0);
-  std::string text(static_cast<size_t>(size), '\0');
-  if (size > 0 && !in.read(text.data(), size)) return std::nullopt;
-  return text;
-}
 
 bool parseMinutiaLine(const std::string& line, RefMinutia* m) {
   std::istringstream in(line);
-  long v[8];
-  for (long& value : v) {
+  int64_t v[8];
+  for (int64_t& value : v) {
     if (!(in >> value) || value < -100000 || value > 100000) return false;
   }
   std::string rest;
@@ -67,7 +54,7 @@ std::string RefMinutia::text() const {
 }
 
 std::optional<std::vector<RefMinutia>> readMinutiaFile(const std::string& path) {
-  const auto text = readText(path);
+  const auto text = readTextFile(path);
   if (!text) return std::nullopt;
   std::istringstream in(*text);
   std::vector<RefMinutia> list;
@@ -84,20 +71,20 @@ std::optional<std::vector<RefMinutia>> readMinutiaFile(const std::string& path) 
 
 std::optional<std::vector<RefMinutia>> readStepSection(const std::string& path,
                                                        const std::string& name) {
-  const auto text = readText(path);
+  const auto text = readTextFile(path);
   if (!text) return std::nullopt;
   std::istringstream in(*text);
   std::string line;
   while (std::getline(in, line)) {
     std::istringstream header(line);
     std::string kind, section;
-    long count = 0;
+    int64_t count = 0;
     if (!(header >> kind >> section >> count) || count < 0 || count > kMaxLines) {
       return std::nullopt;
     }
     const bool wanted = kind == "STEP" && section == name;
     std::vector<RefMinutia> list;
-    for (long i = 0; i < count; ++i) {
+    for (int64_t i = 0; i < count; ++i) {
       if (!std::getline(in, line)) return std::nullopt;
       if (!wanted) continue;
       RefMinutia m;

@@ -38,7 +38,7 @@ std::optional<std::vector<std::string>> readLines(const std::string& path) {
 }
 
 bool readInt(std::istringstream& in, int* v, int lo, int hi) {
-  long value = 0;
+  int64_t value = 0;
   if (!(in >> value) || value < lo || value > hi) return false;
   *v = static_cast<int>(value);
   return true;

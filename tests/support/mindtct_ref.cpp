@@ -23,12 +23,30 @@ namespace ridgel::test::mindtct {
 
 namespace {
 
-constexpr std::streamoff kMaxTextFile = 16 << 20;
 constexpr int kMaxSections = 64;
 constexpr int kMaxSide = 4096;
-constexpr long kMaxValue = 1000000;
+constexpr int64_t kMaxValue = 1000000;
 
-std::optional<std::string> readText(const std::string& path) {
+// Parses a decimal integer token within [-kMaxValue, kMaxValue].
+bool parseInt(const std::string& token, int64_t* value) {
+  if (token.empty() || token.size() > 12) return false;
+  char* end = nullptr;
+  const int64_t v = std::strtoll(token.c_str(), &end, 10);
+  if (end != token.c_str() + token.size() || v < -kMaxValue || v > kMaxValue) return false;
+  *value = v;
+  return true;
+}
+
+std::string cellText(int x, int y, int64_t ours, int64_t ref) {
+  std::ostringstream out;
+  out << "(" << x << "," << y << ") ours " << ours << " ref " << ref;
+  return out.str();
+}
+
+}  // namespace
+
+std::optional<std::string> readTextFile(const std::string& path) {
+  constexpr std::streamoff kMaxTextFile = 16 << 20;
   std::ifstream in(path, std::ios::binary);
   if (!in) return std::nullopt;
   in.seekg(0, std::ios::end);
@@ -40,24 +58,6 @@ std::optional<std::string> readText(const std::string& path) {
   return text;
 }
 
-// Parses a decimal integer token within [-kMaxValue, kMaxValue].
-bool parseInt(const std::string& token, long* value) {
-  if (token.empty() || token.size() > 12) return false;
-  char* end = nullptr;
-  const long v = std::strtol(token.c_str(), &end, 10);
-  if (end != token.c_str() + token.size() || v < -kMaxValue || v > kMaxValue) return false;
-  *value = v;
-  return true;
-}
-
-std::string cellText(int x, int y, long ours, long ref) {
-  std::ostringstream out;
-  out << "(" << x << "," << y << ") ours " << ours << " ref " << ref;
-  return out.str();
-}
-
-}  // namespace
-
 void Agreement::add(const Agreement& other) {
   total += other.total;
   equal += other.equal;
@@ -65,7 +65,7 @@ void Agreement::add(const Agreement& other) {
 }
 
 std::optional<std::vector<RefMap>> readMapFile(const std::string& path) {
-  const std::optional<std::string> text = readText(path);
+  const std::optional<std::string> text = readTextFile(path);
   if (!text) return std::nullopt;
   std::istringstream in(*text);
   std::vector<RefMap> maps;
@@ -73,7 +73,7 @@ std::optional<std::vector<RefMap>> readMapFile(const std::string& path) {
   while (in >> name) {
     if (static_cast<int>(maps.size()) >= kMaxSections) return std::nullopt;
     std::string ws, hs;
-    long w = 0, h = 0;
+    int64_t w = 0, h = 0;
     if (!(in >> ws >> hs) || !parseInt(ws, &w) || !parseInt(hs, &h)) return std::nullopt;
     if (w < 1 || h < 1 || w > kMaxSide || h > kMaxSide) return std::nullopt;
     RefMap map;
@@ -82,8 +82,8 @@ std::optional<std::vector<RefMap>> readMapFile(const std::string& path) {
     map.height = static_cast<int>(h);
     map.values.reserve(static_cast<size_t>(w * h));
     std::string token;
-    for (long i = 0; i < w * h; ++i) {
-      long v = 0;
+    for (int64_t i = 0; i < w * h; ++i) {
+      int64_t v = 0;
       if (!(in >> token) || !parseInt(token, &v)) return std::nullopt;
       map.values.push_back(static_cast<int>(v));
     }
@@ -100,7 +100,7 @@ const RefMap* findMap(const std::vector<RefMap>& maps, const std::string& name) 
 }
 
 std::optional<std::vector<RefCase>> readIndex(const std::string& path) {
-  const std::optional<std::string> text = readText(path);
+  const std::optional<std::string> text = readTextFile(path);
   if (!text) return std::nullopt;
   std::istringstream in(*text);
   std::string line;
@@ -116,7 +116,7 @@ std::optional<std::vector<RefCase>> readIndex(const std::string& path) {
     RefCase c;
     c.group = fields[0];
     c.name = fields[1];
-    long w = 0, h = 0, ret = 0;
+    int64_t w = 0, h = 0, ret = 0;
     if (!parseInt(fields[2], &w) || !parseInt(fields[3], &h) || !parseInt(fields[4], &ret)) {
       return std::nullopt;
     }
@@ -130,7 +130,7 @@ std::optional<std::vector<RefCase>> readIndex(const std::string& path) {
 
 Agreement compareCells(const std::vector<int>& ours, int ow, int oh, const RefMap& ref) {
   Agreement result;
-  result.total = static_cast<long long>(ref.width) * ref.height;
+  result.total = static_cast<int64_t>(ref.width) * ref.height;
   if (ow != ref.width || oh != ref.height || ours.size() != ref.values.size()) {
     std::ostringstream out;
     out << "size " << ow << "x" << oh << " against " << ref.width << "x" << ref.height;
@@ -151,7 +151,7 @@ Agreement compareCells(const std::vector<int>& ours, int ow, int oh, const RefMa
 Agreement comparePixels(const std::vector<unsigned char>& ours, int ow, int oh,
                         const std::vector<unsigned char>& ref, int rw, int rh) {
   Agreement result;
-  result.total = static_cast<long long>(rw) * rh;
+  result.total = static_cast<int64_t>(rw) * rh;
   if (ow != rw || oh != rh || ours.size() != ref.size()) {
     std::ostringstream out;
     out << "size " << ow << "x" << oh << " against " << rw << "x" << rh;

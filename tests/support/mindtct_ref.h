@@ -3,6 +3,7 @@
 // and pixel by pixel. Used by the nbis tests and the mindtct_compare tool.
 #pragma once
 
+#include <cstdint>
 #include <map>
 #include <optional>
 #include <string>
@@ -11,6 +12,9 @@
 #include "nbis/lfs_params.h"
 
 namespace ridgel::test::mindtct {
+
+// The whole text of a reference file of at most 16 MiB, or nullopt.
+std::optional<std::string> readTextFile(const std::string& path);
 
 // One section of a map file: "NAME mw mh", then mh rows of mw integers.
 struct RefMap {
@@ -44,8 +48,8 @@ std::optional<std::vector<RefCase>> readIndex(const std::string& path);
 // Agreement of one compared stage: cells (blocks or pixels) equal and the
 // first difference in row-major order.
 struct Agreement {
-  long long total = 0;
-  long long equal = 0;
+  int64_t total = 0;
+  int64_t equal = 0;
   std::string first;  // empty when all equal
 
   bool allEqual() const { return total == equal && first.empty(); }

@@ -112,7 +112,7 @@ TEST(FingerRecordReader, TruncatedRecordsAreRefused) {
     const std::vector<uint8_t> full = ansi ? ansiExample() : isoExample();
     for (size_t n = 0; n < full.size(); ++n) {
       // Exactly n bytes on the heap, so that any over-read is caught.
-      std::vector<uint8_t> cut(full.begin(), full.begin() + static_cast<long>(n));
+      std::vector<uint8_t> cut(full.begin(), full.begin() + static_cast<std::ptrdiff_t>(n));
       RdTemplate t(1, 1);
       const ByteView in(cut.data(), cut.size());
       EXPECT_EQ(SerializadorISO().deserializa(&t, in), nullptr) << n;
