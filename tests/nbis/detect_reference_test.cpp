@@ -6,6 +6,7 @@
 // inputs).
 #include <gtest/gtest.h>
 
+#include <cstdint>
 #include <string>
 #include <utility>
 
@@ -31,7 +32,7 @@ void checkSet(const std::string& set, const LFSPARMS& parms) {
   ASSERT_EQ(cases->size(), 108u);
   int images = 0;
   int identical = 0;
-  long long candidates = 0;
+  int64_t candidates = 0;
   for (size_t i = 0; i < cases->size(); ++i) {
     const auto& ref = (*cases)[i];
     if (ref.ret != 0) continue;  // the tiny inputs fail before detection

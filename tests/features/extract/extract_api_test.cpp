@@ -4,6 +4,7 @@
 // reads back.
 #include <gtest/gtest.h>
 
+#include <cstdint>
 #include <cstdio>
 #include <string>
 #include <vector>
@@ -69,7 +70,7 @@ TEST_F(ExtractApiTest, BlankImageIsLowQuality) {
 struct FolderTotals {
   int images = 0;
   int classes[3] = {0, 0, 0};
-  long long minutiae = 0;
+  int64_t minutiae = 0;
 };
 
 void extractFolder(const std::string& dir, int res, FolderTotals* totals) {

@@ -9,6 +9,7 @@
 // stages whose key starts with it: init., step.S<n> (end to end), fed.S<n>
 // (one step fed with the reference's previous stage), final., bin.fed
 // (binarisation fed with the reference maps), bin (end to end).
+#include <cinttypes>
 #include <cstdio>
 #include <cstring>
 #include <map>
@@ -104,7 +105,7 @@ int main(int argc, char** argv) {
   }
   std::printf("\noverall (%s%s%s):\n", set.c_str(), group.empty() ? "" : ", ", group.c_str());
   for (const auto& [key, o] : overall) {
-    std::printf("  %-22s images equal %3d/%-3d  cells equal %.5f%% (%lld/%lld)\n", key.c_str(),
+    std::printf("  %-22s images equal %3d/%-3d  cells equal %.5f%% (%" PRId64 "/%" PRId64 ")\n", key.c_str(),
                 o.images_equal, o.images, 100.0 * o.cells.share(), o.cells.equal, o.cells.total);
   }
   std::printf("  return codes differing: %d, cases not compared: %d\n", code_mismatches, problems);

@@ -6,6 +6,7 @@
 //
 //   mindtct_detect_compare [--data DIR] [--set product|stock] [--group NAME]
 //                          [--quiet]
+#include <cinttypes>
 #include <cstdio>
 #include <string>
 
@@ -58,7 +59,7 @@ int main(int argc, char** argv) {
 
   int images = 0, lists_identical = 0, h_images = 0, h_identical = 0, bins_equal = 0;
   int problems = 0, failures = 0, over_one_percent = 0;
-  long long candidates = 0, different = 0;
+  int64_t candidates = 0, different = 0;
   Agreement pixels;
   for (const auto& ref : *cases) {
     if (!group.empty() && ref.group != group) continue;
@@ -101,7 +102,7 @@ int main(int argc, char** argv) {
   std::printf("\noverall (%s%s%s):\n", set.c_str(), group.empty() ? "" : ", ", group.c_str());
   std::printf("  lists identical in order   %d/%d images\n", lists_identical, images);
   std::printf("  horizontal scan identical  %d/%d images\n", h_identical, h_images);
-  std::printf("  candidates different       %lld of %lld; images over 1%%: %d\n", different,
+  std::printf("  candidates different       %" PRId64 " of %" PRId64 "; images over 1%%: %d\n", different,
               candidates, over_one_percent);
   std::printf("  binary after detection     %d/%d images equal, pixels %.5f%%\n", bins_equal,
               images, 100.0 * pixels.share());
@@ -109,7 +110,7 @@ int main(int argc, char** argv) {
 
   // End to end: our maps and binarisation feed our detection.
   int e_images = 0, e_identical = 0, e_codes = 0, e_over = 0, e_bins = 0;
-  long long e_candidates = 0, e_different = 0;
+  int64_t e_candidates = 0, e_different = 0;
   for (const auto& ref : *cases) {
     if (!group.empty() && ref.group != group) continue;
     const DetectCaseResult r = runDetectEndToEnd(setDir, ref, parms);
@@ -134,7 +135,7 @@ int main(int argc, char** argv) {
   std::printf("end to end (our maps and binarisation):\n");
   std::printf("  lists identical in order   %d/%d images, binary equal %d\n", e_identical,
               e_images, e_bins);
-  std::printf("  candidates different       %lld of %lld; images over 1%%: %d\n", e_different,
+  std::printf("  candidates different       %" PRId64 " of %" PRId64 "; images over 1%%: %d\n", e_different,
               e_candidates, e_over);
   std::printf("  return codes differing     %d\n", e_codes);
   return problems == 0 && failures == 0 ? 0 : 1;

@@ -10,6 +10,7 @@
 // per image, precision, recall and F1 of exact matches on (x, y, direction,
 // type), the largest reliability difference of matched minutiae, and
 // whether the quality map, the binary image and the whole final list agree.
+#include <cinttypes>
 #include <algorithm>
 #include <cstdio>
 #include <string>
@@ -28,8 +29,8 @@ struct Tally {
   int images = 0;
   int equal = 0;
   int over_one_percent = 0;
-  long long entries = 0;
-  long long differing = 0;
+  int64_t entries = 0;
+  int64_t differing = 0;
 
   void add(const PostListAgreement& a) {
     ++images;
@@ -40,7 +41,7 @@ struct Tally {
   }
   void print(const char* what) const {
     std::printf(
-        "  %-22s images equal %3d/%-3d  over 1%% different %d  entries differing %lld/%lld\n", what,
+        "  %-22s images equal %3d/%-3d  over 1%% different %d  entries differing %" PRId64 "/%" PRId64 "\n", what,
         equal, images, over_one_percent, differing, entries);
   }
 };
