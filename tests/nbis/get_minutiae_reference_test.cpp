@@ -17,11 +17,7 @@
 namespace ridgel::nbis {
 namespace {
 
-#if defined(__SANITIZE_ADDRESS__) || defined(__SANITIZE_THREAD__)
-constexpr size_t kCaseStride = 4;
-#else
-constexpr size_t kCaseStride = 1;
-#endif
+constexpr size_t kCaseStride = ::ridgel::test::kSanitizerBuild ? 4 : 1;
 
 void checkSet(const std::string& set, const LFSPARMS& parms) {
   const std::string dir = test::dataPath("mindtct-ref/" + set);

@@ -15,11 +15,7 @@ namespace {
 using test::mindtct::Agreement;
 using test::mindtct::CaseResult;
 
-#if defined(__SANITIZE_ADDRESS__) || defined(__SANITIZE_THREAD__)
-constexpr size_t kCaseStride = 4;
-#else
-constexpr size_t kCaseStride = 1;
-#endif
+constexpr size_t kCaseStride = ::ridgel::test::kSanitizerBuild ? 4 : 1;
 
 struct SetTotals {
   int images = 0;

@@ -6,6 +6,14 @@
 
 namespace ridgel::test {
 
+// True in the sanitizer builds, where data-driven tests check a subset of
+// the reference images to keep the run short.
+#if defined(__SANITIZE_ADDRESS__) || defined(__SANITIZE_THREAD__)
+inline constexpr bool kSanitizerBuild = true;
+#else
+inline constexpr bool kSanitizerBuild = false;
+#endif
+
 // The data folder: $RIDGEL_DATA_DIR when set, else ../shared/data beside the
 // project. Returns an empty string when the folder does not exist.
 std::string dataDir();

@@ -19,11 +19,7 @@
 namespace ridgel::test {
 namespace {
 
-#if defined(__SANITIZE_ADDRESS__) || defined(__SANITIZE_THREAD__)
-constexpr int kImageStride = 8;
-#else
-constexpr int kImageStride = 1;
-#endif
+constexpr int kImageStride = ::ridgel::test::kSanitizerBuild ? 8 : 1;
 
 constexpr int kFormats[] = {RD_TEMPLATE_DEFAULT, 1, 2, 3, 100, 200, 201};
 

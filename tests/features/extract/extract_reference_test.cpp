@@ -16,11 +16,7 @@
 namespace ridgel::test {
 namespace {
 
-#if defined(__SANITIZE_ADDRESS__) || defined(__SANITIZE_THREAD__)
-constexpr std::size_t kCaseStride = 4;
-#else
-constexpr std::size_t kCaseStride = 1;
-#endif
+constexpr std::size_t kCaseStride = ::ridgel::test::kSanitizerBuild ? 4 : 1;
 
 ExtractOptions contextOptions() {
   ExtractOptions o;

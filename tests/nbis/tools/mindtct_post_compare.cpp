@@ -17,6 +17,7 @@
 #include <vector>
 
 #include "nbis/lfs_params.h"
+#include "nbis/tools/compare_options.h"
 #include "support/mindtct_minutiae_ref.h"
 #include "support/test_data.h"
 
@@ -114,40 +115,18 @@ int usage() {
 }  // namespace
 
 int main(int argc, char** argv) {
-  std::string data = ridgel::test::dataPath("mindtct-ref");
-  std::string set = "product";
-  std::string group;
-  bool quiet = false;
-  bool end_to_end = false;
-  for (int i = 1; i < argc; ++i) {
-    const std::string arg = argv[i];
-    if (arg == "--quiet" || arg == "--end-to-end") {
-      (arg == "--quiet" ? quiet : end_to_end) = true;
-      continue;
-    }
-    if (i + 1 >= argc) return usage();
-    if (arg == "--data")
-      data = argv[++i];
-    else if (arg == "--set")
-      set = argv[++i];
-    else if (arg == "--group")
-      group = argv[++i];
-    else
-      return usage();
+  ridgel::test::mindtct::CompareOptions options;
+  if (!ridgel::test::mindtct::parseCompareOptions(argc, argv, false, true, &options)) {
+    return usage();
   }
-  if (data.empty()) {
-    std::fprintf(stderr, "mindtct_post_compare: no reference data folder\n");
-    return 2;
-  }
-  const ridgel::nbis::LFSPARMS& parms =
-      set == "stock" ? ridgel::nbis::kLfsParmsV2 : ridgel::nbis::kLfsParmsProduct;
-  const std::string setDir = data + "/" + set;
-  const auto cases = ridgel::test::mindtct::readIndex(setDir + "/index.tsv");
-  if (!cases) {
-    std::fprintf(stderr, "mindtct_post_compare: cannot read %s/index.tsv\n", setDir.c_str());
-    return 2;
-  }
-  if (end_to_end) return endToEnd(setDir, *cases, set, group, parms, quiet);
+  const auto cases = ridgel::test::mindtct::loadCompareCases("mindtct_post_compare", options);
+  if (!cases) return 2;
+  const std::string& set = options.set;
+  const std::string& group = options.group;
+  const bool quiet = options.quiet;
+  const ridgel::nbis::LFSPARMS& parms = options.parms();
+  const std::string setDir = options.setDir();
+  if (options.endToEnd) return endToEnd(setDir, *cases, set, group, parms, quiet);
   Tally removal, final_list, neighbours, reliability;
   Agreement binary, quality;
   int binary_equal = 0, quality_equal = 0, problems = 0, failures = 0;
