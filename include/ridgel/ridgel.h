@@ -22,6 +22,8 @@
 #ifndef RIDGEL_RIDGEL_H_
 #define RIDGEL_RIDGEL_H_
 
+#include "ridgel_capture.h"
+
 #ifdef __cplusplus
 extern "C" {
 #endif
@@ -86,28 +88,8 @@ typedef enum RdTemplateFormat {
 
 /* ---- Capture ----------------------------------------------------------- */
 
-/* Events of the capture callbacks. */
-typedef enum RdCapEvent {
-  RD_SENSOR_PLUG = 21,   /* status: the sensor is available */
-  RD_SENSOR_UNPLUG = 20, /* status: the sensor was removed */
-  RD_FINGER_DOWN = 11,   /* finger: a finger was placed */
-  RD_FINGER_UP = 10      /* finger: the finger was lifted */
-} RdCapEvent;
-
-/* Sensor ids are NUL-terminated; their first 4 characters name the plug-in
- * object that owns the sensor ("File" for the built-in file device). The id
- * and the image passed to a callback are valid only during the call. At most
- * one application callback runs at a time. */
-typedef void (*RdCapStatusCallback)(const char* idSensor, int event);
-typedef void (*RdCapFingerCallback)(const char* idSensor, int event);
-typedef void (*RdCapImageCallback)(const char* idSensor, int width, int height,
-                                   const unsigned char* rawImage, int res);
-
-#ifdef __cplusplus
-class RdCaptureBase;
-#else
-typedef struct RdCaptureBase RdCaptureBase;
-#endif
+/* The capture events, callback types and the RdCaptureBase interface of
+ * capture plug-ins are in ridgel_capture.h. */
 
 /* ---- Library and contexts ---------------------------------------------- */
 
