@@ -51,17 +51,17 @@ function(ridgel_wine_test name target)
     message(STATUS "wine not found: ${name} is not run")
     return()
   endif()
-  set(command ${RIDGEL_WINE} $<TARGET_FILE:${target}>)
+  set(options "")
   if(ARG_X_DISPLAY)
     if(NOT RIDGEL_XVFB_RUN)
       message(STATUS "xvfb-run not found: ${name} is not run")
       return()
     endif()
-    set(command ${RIDGEL_XVFB_RUN} -a ${command})
+    set(options --x-display)
   endif()
-  add_test(NAME ${name} COMMAND ${command})
-  set_tests_properties(${name} PROPERTIES
-    ENVIRONMENT "WINEPREFIX=${RIDGEL_WINEPREFIX};WINEDEBUG=-all;WINEDLLOVERRIDES=mscoree,mshtml=")
+  add_test(NAME ${name}
+    COMMAND bash ${RIDGEL_WINDOWS_DIR}/testing/run_under_wine.sh ${options} $<TARGET_FILE:${target}>)
+  set_tests_properties(${name} PROPERTIES ENVIRONMENT "WINEPREFIX=${RIDGEL_WINEPREFIX}")
 endfunction()
 
 # Adds a test that checks a DLL's tables with objdump: the exported names are
