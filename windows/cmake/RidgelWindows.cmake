@@ -26,6 +26,10 @@ if(NOT RIDGEL_JNI_INCLUDE_DIR)
   message(FATAL_ERROR "jni.h not found: set RIDGEL_JNI_INCLUDE_DIR to a JDK's include folder")
 endif()
 
+# The library's header-only byte-order helpers (features/common/byte_io.h).
+add_library(ridgel_windows_byte_io INTERFACE)
+target_include_directories(ridgel_windows_byte_io INTERFACE ${RIDGEL_WINDOWS_DIR}/../src)
+
 add_library(ridgel_windows_jni INTERFACE)
 # Our folder comes first so jni.h picks up our jni_md.h, not the JDK's Linux one.
 target_include_directories(ridgel_windows_jni INTERFACE

@@ -1,7 +1,8 @@
 // The Hlv scan library (hlvScanAPI.dll), imported by ordinal only: the names
 // below exist only in our import library. Every call returns nonzero on
 // success and zero on failure; hlvGetLastError then tells why. The records
-// are little-endian byte layouts, read and written through the helpers below.
+// are little-endian byte layouts, read and written with the helpers of
+// features/common/byte_io.h.
 #ifndef RIDGEL_HLV_SCAN_API_H
 #define RIDGEL_HLV_SCAN_API_H
 
@@ -44,25 +45,6 @@ int __stdcall hlvGetDeviceInfo(void* device, uint8_t* deviceInfo);              
 int __stdcall hlvGetLastError(void);                                            // 20
 int __stdcall hlvGetVersionInfo(void* device, uint8_t* versionInfo);            // 22
 int __stdcall hlvGetImage2(void* device, int mode, uint8_t* image);             // 123
-}
-
-inline uint16_t hlvLoadU16(const uint8_t* p) {
-  return static_cast<uint16_t>(p[0] | (p[1] << 8));
-}
-inline uint32_t hlvLoadU32(const uint8_t* p) {
-  return static_cast<uint32_t>(p[0]) | (static_cast<uint32_t>(p[1]) << 8) |
-         (static_cast<uint32_t>(p[2]) << 16) | (static_cast<uint32_t>(p[3]) << 24);
-}
-inline int32_t hlvLoadI32(const uint8_t* p) { return static_cast<int32_t>(hlvLoadU32(p)); }
-inline void hlvStoreU16(uint8_t* p, uint16_t v) {
-  p[0] = static_cast<uint8_t>(v);
-  p[1] = static_cast<uint8_t>(v >> 8);
-}
-inline void hlvStoreU32(uint8_t* p, uint32_t v) {
-  p[0] = static_cast<uint8_t>(v);
-  p[1] = static_cast<uint8_t>(v >> 8);
-  p[2] = static_cast<uint8_t>(v >> 16);
-  p[3] = static_cast<uint8_t>(v >> 24);
 }
 
 #endif

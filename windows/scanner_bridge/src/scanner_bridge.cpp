@@ -5,9 +5,12 @@
 #include <jni.h>
 #include <string.h>
 
+#include "features/common/byte_io.h"
 #include "hlv_scan_api.h"
 #include "pinned_byte_array.h"
 #include "version_text.h"
+
+static_assert(sizeof(jint) == 4 && sizeof(jlong) == 8, "Java's int and long on Windows");
 
 namespace {
 
@@ -45,6 +48,29 @@ bool isBlock(JNIEnv* env, jbyteArray array) {
   return javaArrayLength(env, array) == kHlvBlockSize;
 }
 
+// The shape of every method that hands Java arrays to the library: refuses
+// without a device, then with lengthError unless the lengths fit, and
+// otherwise runs call on the arrays' elements, which are released (copied
+// back) afterwards whatever call returns.
+template <typename Call>
+jboolean withArray(JNIEnv* env, jbyteArray array, bool lengthFits, jint lengthError, Call call) {
+  if (g_device == nullptr) return JNI_FALSE;
+  if (!lengthFits) return refuse(lengthError);
+  PinnedByteArray bytes(env, array);
+  if (!bytes.ok()) return JNI_FALSE;
+  return call(bytes.bytes());
+}
+
+template <typename Call>
+jboolean withTwoBlocks(JNIEnv* env, jbyteArray first, jbyteArray second, Call call) {
+  if (g_device == nullptr) return JNI_FALSE;
+  if (!isBlock(env, first) || !isBlock(env, second)) return refuse(kErrorInvalidParameter);
+  PinnedByteArray firstBytes(env, first);
+  PinnedByteArray secondBytes(env, second);
+  if (!firstBytes.ok() || !secondBytes.ok()) return JNI_FALSE;
+  return call(firstBytes.bytes(), secondBytes.bytes());
+}
+
 // Sets the int field name of object; a missing field leaves the pending
 // exception cleared and returns false.
 bool setIntField(JNIEnv* env, jobject object, jclass type, const char* name, jint value) {
@@ -77,10 +103,10 @@ JNIEXPORT jboolean JNICALL Java_com_halvec_Scanner_CloseDevice(JNIEnv*, jobject)
 JNIEXPORT jstring JNICALL Java_com_halvec_Scanner_GetVersionInfo(JNIEnv* env, jobject) {
   if (g_device == nullptr) return nullptr;
   uint8_t deviceInfo[kHlvDeviceInfoSize] = {};
-  hlvStoreU32(deviceInfo, kHlvDeviceInfoSize);
+  ridgel::storeU32LE(deviceInfo, kHlvDeviceInfoSize);
   if (!libraryResult(hlvGetDeviceInfo(g_device, deviceInfo))) return nullptr;
   uint8_t versionInfo[kHlvVersionInfoSize] = {};
-  hlvStoreU32(versionInfo, kHlvVersionInfoSize);
+  ridgel::storeU32LE(versionInfo, kHlvVersionInfoSize);
   if (!libraryResult(hlvGetVersionInfo(g_device, versionInfo))) return nullptr;
 
   char text[kVersionTextCapacity];
@@ -92,9 +118,9 @@ JNIEXPORT jboolean JNICALL Java_com_halvec_Scanner_GetImageSize(JNIEnv* env, job
   if (g_device == nullptr) return JNI_FALSE;
   uint8_t imageSize[kHlvImageSizeSize] = {};
   if (!libraryResult(hlvGetImageSize(g_device, imageSize))) return JNI_FALSE;
-  g_imageWidth = hlvLoadI32(imageSize);
-  g_imageHeight = hlvLoadI32(imageSize + 4);
-  g_imageBytes = hlvLoadI32(imageSize + 8);
+  g_imageWidth = static_cast<int32_t>(ridgel::loadU32LE(imageSize));
+  g_imageHeight = static_cast<int32_t>(ridgel::loadU32LE(imageSize + 4));
+  g_imageBytes = static_cast<int32_t>(ridgel::loadU32LE(imageSize + 8));
 
   jclass type = env->GetObjectClass(self);
   if (type == nullptr) return JNI_FALSE;
@@ -113,20 +139,17 @@ JNIEXPORT jboolean JNICALL Java_com_halvec_Scanner_IsFingerPresent(JNIEnv*, jobj
 
 JNIEXPORT jboolean JNICALL Java_com_halvec_Scanner_GetFrame(JNIEnv* env, jobject,
                                                             jbyteArray frame) {
-  if (g_device == nullptr) return JNI_FALSE;
-  if (!holdsImage(env, frame)) return refuse(kErrorNotEnoughMemory);
-  PinnedByteArray bytes(env, frame);
-  if (!bytes.ok()) return JNI_FALSE;
-  return libraryResult(hlvGetFrame(g_device, bytes.bytes(), nullptr));
+  return withArray(env, frame, holdsImage(env, frame), kErrorNotEnoughMemory, [](uint8_t* bytes) {
+    return libraryResult(hlvGetFrame(g_device, bytes, nullptr));
+  });
 }
 
 JNIEXPORT jboolean JNICALL Java_com_halvec_Scanner_GetImage2(JNIEnv* env, jobject, jint mode,
                                                              jbyteArray image) {
-  if (g_device == nullptr) return JNI_FALSE;
-  if (!holdsImage(env, image)) return refuse(kErrorNotEnoughMemory);
-  PinnedByteArray bytes(env, image);
-  if (!bytes.ok()) return JNI_FALSE;
-  return libraryResult(hlvGetImage2(g_device, mode, bytes.bytes()));
+  return withArray(env, image, holdsImage(env, image), kErrorNotEnoughMemory,
+                   [mode](uint8_t* bytes) {
+                     return libraryResult(hlvGetImage2(g_device, mode, bytes));
+                   });
 }
 
 JNIEXPORT jboolean JNICALL Java_com_halvec_Scanner_SetOptions(JNIEnv*, jobject, jint mask,
@@ -141,59 +164,45 @@ JNIEXPORT jint JNICALL Java_com_halvec_Scanner_GetLastErrorCode(JNIEnv*, jobject
 
 JNIEXPORT jboolean JNICALL Java_com_halvec_Scanner_Save7Bytes(JNIEnv* env, jobject,
                                                               jbyteArray data) {
-  if (g_device == nullptr) return JNI_FALSE;
-  if (!isBlock(env, data)) return refuse(kErrorInvalidParameter);
-  PinnedByteArray bytes(env, data);
-  if (!bytes.ok()) return JNI_FALSE;
-  return libraryResult(hlvSave7Bytes(g_device, bytes.bytes()));
+  return withArray(env, data, isBlock(env, data), kErrorInvalidParameter, [](uint8_t* bytes) {
+    return libraryResult(hlvSave7Bytes(g_device, bytes));
+  });
 }
 
 JNIEXPORT jboolean JNICALL Java_com_halvec_Scanner_Restore7Bytes(JNIEnv* env, jobject,
                                                                  jbyteArray data) {
-  if (g_device == nullptr) return JNI_FALSE;
-  if (!isBlock(env, data)) return refuse(kErrorInvalidParameter);
-  PinnedByteArray bytes(env, data);
-  if (!bytes.ok()) return JNI_FALSE;
-  uint8_t restored[kHlvBlockSize] = {};
-  if (!libraryResult(hlvRestore7Bytes(g_device, restored))) return JNI_FALSE;
-  memcpy(bytes.bytes(), restored, sizeof restored);
-  return JNI_TRUE;
+  return withArray(env, data, isBlock(env, data), kErrorInvalidParameter, [](uint8_t* bytes) {
+    uint8_t restored[kHlvBlockSize] = {};
+    if (!libraryResult(hlvRestore7Bytes(g_device, restored))) return JNI_FALSE;
+    memcpy(bytes, restored, sizeof restored);
+    return JNI_TRUE;
+  });
 }
 
 JNIEXPORT jboolean JNICALL Java_com_halvec_Scanner_SetNewAuthorizationCode(JNIEnv* env, jobject,
                                                                            jbyteArray code) {
-  if (g_device == nullptr) return JNI_FALSE;
-  if (!isBlock(env, code)) return refuse(kErrorInvalidParameter);
-  PinnedByteArray bytes(env, code);
-  if (!bytes.ok()) return JNI_FALSE;
-  return libraryResult(hlvSetNewAuthorizationCode(g_device, bytes.bytes()));
+  return withArray(env, code, isBlock(env, code), kErrorInvalidParameter, [](uint8_t* bytes) {
+    return libraryResult(hlvSetNewAuthorizationCode(g_device, bytes));
+  });
 }
 
 JNIEXPORT jboolean JNICALL Java_com_halvec_Scanner_SaveSecret7Bytes(JNIEnv* env, jobject,
                                                                     jbyteArray code,
                                                                     jbyteArray data) {
-  if (g_device == nullptr) return JNI_FALSE;
-  if (!isBlock(env, code) || !isBlock(env, data)) return refuse(kErrorInvalidParameter);
-  PinnedByteArray codeBytes(env, code);
-  PinnedByteArray dataBytes(env, data);
-  if (!codeBytes.ok() || !dataBytes.ok()) return JNI_FALSE;
-  return libraryResult(hlvSaveSecret7Bytes(g_device, codeBytes.bytes(), dataBytes.bytes()));
+  return withTwoBlocks(env, code, data, [](uint8_t* codeBytes, uint8_t* dataBytes) {
+    return libraryResult(hlvSaveSecret7Bytes(g_device, codeBytes, dataBytes));
+  });
 }
 
 JNIEXPORT jboolean JNICALL Java_com_halvec_Scanner_RestoreSecret7Bytes(JNIEnv* env, jobject,
                                                                        jbyteArray code,
                                                                        jbyteArray data) {
-  if (g_device == nullptr) return JNI_FALSE;
-  if (!isBlock(env, code) || !isBlock(env, data)) return refuse(kErrorInvalidParameter);
-  PinnedByteArray codeBytes(env, code);
-  PinnedByteArray dataBytes(env, data);
-  if (!codeBytes.ok() || !dataBytes.ok()) return JNI_FALSE;
-  uint8_t restored[kHlvBlockSize] = {};
-  if (!libraryResult(hlvRestoreSecret7Bytes(g_device, codeBytes.bytes(), restored))) {
-    return JNI_FALSE;
-  }
-  memcpy(dataBytes.bytes(), restored, sizeof restored);
-  return JNI_TRUE;
+  return withTwoBlocks(env, code, data, [](uint8_t* codeBytes, uint8_t* dataBytes) {
+    uint8_t restored[kHlvBlockSize] = {};
+    if (!libraryResult(hlvRestoreSecret7Bytes(g_device, codeBytes, restored))) return JNI_FALSE;
+    memcpy(dataBytes, restored, sizeof restored);
+    return JNI_TRUE;
+  });
 }
 
 JNIEXPORT jboolean JNICALL Java_com_halvec_Scanner_SetDiodesStatus(JNIEnv*, jobject, jint first,
@@ -204,16 +213,15 @@ JNIEXPORT jboolean JNICALL Java_com_halvec_Scanner_SetDiodesStatus(JNIEnv*, jobj
 
 JNIEXPORT jboolean JNICALL Java_com_halvec_Scanner_GetDiodesStatus(JNIEnv* env, jobject,
                                                                    jbyteArray status) {
-  if (g_device == nullptr) return JNI_FALSE;
-  if (javaArrayLength(env, status) != 2) return refuse(kErrorInvalidParameter);
-  PinnedByteArray bytes(env, status);
-  if (!bytes.ok()) return JNI_FALSE;
-  int first = 0;
-  int second = 0;
-  if (!libraryResult(hlvGetDiodesStatus(g_device, &first, &second))) return JNI_FALSE;
-  bytes.bytes()[0] = first != 0 ? 1 : 0;
-  bytes.bytes()[1] = second != 0 ? 1 : 0;
-  return JNI_TRUE;
+  bool pair = javaArrayLength(env, status) == 2;
+  return withArray(env, status, pair, kErrorInvalidParameter, [](uint8_t* bytes) {
+    int first = 0;
+    int second = 0;
+    if (!libraryResult(hlvGetDiodesStatus(g_device, &first, &second))) return JNI_FALSE;
+    bytes[0] = first != 0 ? 1 : 0;
+    bytes[1] = second != 0 ? 1 : 0;
+    return JNI_TRUE;
+  });
 }
 
 }  // extern "C"

@@ -3,6 +3,7 @@
 #include <stdarg.h>
 #include <stdio.h>
 
+#include "features/common/byte_io.h"
 #include "hlv_scan_api.h"
 
 namespace {
@@ -45,9 +46,9 @@ const char* modelName(unsigned compatibility) {
 
 // "a.b", then ".c" and ".d" for the numbers that are present.
 void appendVersion(TextBuilder& text, const uint8_t* version) {
-  text.append("%d.%d", hlvLoadU16(version), hlvLoadU16(version + 2));
+  text.append("%d.%d", ridgel::loadU16LE(version), ridgel::loadU16LE(version + 2));
   for (int i = 2; i < 4; ++i) {
-    uint16_t number = hlvLoadU16(version + 2 * i);
+    uint16_t number = ridgel::loadU16LE(version + 2 * i);
     if (number != kHlvVersionMissing) text.append(".%d", number);
   }
 }
@@ -66,8 +67,8 @@ void formatVersionText(const uint8_t* deviceInfo, const uint8_t* versionInfo, ch
   }
 
   const uint8_t* scanApi = versionInfo + kHlvVersionScanApi;
-  builder.append(",ScanAPI: %d.%d.%d.%d\r\n", hlvLoadU16(scanApi), hlvLoadU16(scanApi + 2),
-                 hlvLoadU16(scanApi + 4), hlvLoadU16(scanApi + 6));
+  builder.append(",ScanAPI: %d.%d.%d.%d\r\n", ridgel::loadU16LE(scanApi), ridgel::loadU16LE(scanApi + 2),
+                 ridgel::loadU16LE(scanApi + 4), ridgel::loadU16LE(scanApi + 6));
   builder.append("Firmware: ");
   appendVersion(builder, versionInfo + kHlvVersionFirmware);
   builder.append(", Hardware: ");

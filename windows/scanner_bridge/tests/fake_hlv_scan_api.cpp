@@ -5,6 +5,7 @@
 #include <windows.h>
 
 #include "fake_hlv_script.h"
+#include "features/common/byte_io.h"
 #include "hlv_scan_api.h"
 
 namespace {
@@ -19,7 +20,7 @@ int answer(int ordinal, void* device) {
 }
 
 void storeVersion(uint8_t* p, const uint16_t* version) {
-  for (int i = 0; i < 4; ++i) hlvStoreU16(p + 2 * i, version[i]);
+  for (int i = 0; i < 4; ++i) ridgel::storeU16LE(p + 2 * i, version[i]);
 }
 
 }  // namespace
@@ -33,9 +34,9 @@ void* __stdcall hlvOpenDevice(void) { return answer(1, nullptr) != 0 ? kHandle :
 int __stdcall hlvCloseDevice(void* device) { return answer(2, device); }
 
 int __stdcall hlvGetImageSize(void* device, uint8_t* imageSize) {
-  hlvStoreU32(imageSize, static_cast<uint32_t>(g_script.imageWidth));
-  hlvStoreU32(imageSize + 4, static_cast<uint32_t>(g_script.imageHeight));
-  hlvStoreU32(imageSize + 8, static_cast<uint32_t>(g_script.imageBytes));
+  ridgel::storeU32LE(imageSize, static_cast<uint32_t>(g_script.imageWidth));
+  ridgel::storeU32LE(imageSize + 4, static_cast<uint32_t>(g_script.imageHeight));
+  ridgel::storeU32LE(imageSize + 8, static_cast<uint32_t>(g_script.imageBytes));
   return answer(3, device);
 }
 
@@ -96,7 +97,7 @@ int __stdcall hlvGetDiodesStatus(void* device, int* first, int* second) {
 }
 
 int __stdcall hlvGetDeviceInfo(void* device, uint8_t* deviceInfo) {
-  g_script.recordSize = hlvLoadU32(deviceInfo);
+  g_script.recordSize = ridgel::loadU32LE(deviceInfo);
   deviceInfo[kHlvDeviceInfoCompatibility] = g_script.compatibility;
   return answer(19, device);
 }
@@ -107,7 +108,7 @@ int __stdcall hlvGetLastError(void) {
 }
 
 int __stdcall hlvGetVersionInfo(void* device, uint8_t* versionInfo) {
-  g_script.recordSize = hlvLoadU32(versionInfo);
+  g_script.recordSize = ridgel::loadU32LE(versionInfo);
   storeVersion(versionInfo + kHlvVersionScanApi, g_script.scanApiVersion);
   storeVersion(versionInfo + kHlvVersionHardware, g_script.hardwareVersion);
   storeVersion(versionInfo + kHlvVersionFirmware, g_script.firmwareVersion);
