@@ -35,16 +35,6 @@ void fillDisk(Raster* r, int32_t cx, int32_t cy, int32_t radius, int32_t value) 
   }
 }
 
-// Intersection over union of the nonzero pixels of two rasters.
-double overlap(const Raster& a, const Raster& b) {
-  int32_t both = 0, either = 0;
-  for (int32_t i = 0; i < a.width * a.height; ++i) {
-    both += a.data[i] != 0 && b.data[i] != 0;
-    either += a.data[i] != 0 || b.data[i] != 0;
-  }
-  return either == 0 ? 1.0 : static_cast<double>(both) / either;
-}
-
 TEST(Labelling, FourConnectivityMergingAndAFullTable) {
   // Two squares meeting only at a corner stay apart.
   RasterPtr corner = makeRaster(4, 4, {9, 9, 0, 0, 9, 9, 0, 0, 0, 0, 9, 9, 0, 0, 9, 9});
@@ -166,7 +156,7 @@ TEST(RegionMask, KeepsTheLargestRegionAndFillsRows) {
   fillDisk(expected.get(), 60, 60, 40, 1);
   RasterPtr mask(smoothRegionMask(r.get()));
   ASSERT_TRUE(mask);
-  EXPECT_GT(overlap(*mask, *expected), 0.95);
+  EXPECT_GT(toolkit_test::intersectionOverUnion(*mask, *expected), 0.95);
   EXPECT_EQ(mask->rows[5][5], 0);
   EXPECT_EQ(r->rows[5][5], 0);  // relabelled in place
   EXPECT_EQ(countValue(mask.get(), 1) + countValue(mask.get(), 0), 120 * 120);
@@ -198,7 +188,7 @@ TEST(RegionMask, HundredsOfComponentsDoNotCollideInEightBits) {
   fillDisk(expected.get(), 300, 110, 60, 1);
   RasterPtr mask(smoothRegionMask(r.get()));
   ASSERT_TRUE(mask);
-  EXPECT_GT(overlap(*mask, *expected), 0.95);
+  EXPECT_GT(toolkit_test::intersectionOverUnion(*mask, *expected), 0.95);
 }
 
 }  // namespace

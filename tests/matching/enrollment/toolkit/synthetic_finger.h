@@ -39,14 +39,5 @@ inline RasterPtr ellipseMask(int32_t width, int32_t height, double ax, double ay
   return r;
 }
 
-inline double intersectionOverUnion(const Raster& a, const Raster& b) {
-  int64_t both = 0, either = 0;
-  for (int64_t i = 0; i < static_cast<int64_t>(a.width) * a.height; ++i) {
-    both += a.data[i] != 0 && b.data[i] != 0;
-    either += a.data[i] != 0 || b.data[i] != 0;
-  }
-  return either == 0 ? 1.0 : static_cast<double>(both) / static_cast<double>(either);
-}
-
 }  // namespace toolkit_test
 }  // namespace ridgel

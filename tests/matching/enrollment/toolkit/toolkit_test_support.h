@@ -43,5 +43,15 @@ inline void fillRect(Raster* r, int32_t x0, int32_t y0, int32_t x1, int32_t y1, 
   }
 }
 
+// Intersection over union of the nonzero pixels of two same-size rasters.
+inline double intersectionOverUnion(const Raster& a, const Raster& b) {
+  int64_t both = 0, either = 0;
+  for (int64_t i = 0; i < static_cast<int64_t>(a.width) * a.height; ++i) {
+    both += a.data[i] != 0 && b.data[i] != 0;
+    either += a.data[i] != 0 || b.data[i] != 0;
+  }
+  return either == 0 ? 1.0 : static_cast<double>(both) / static_cast<double>(either);
+}
+
 }  // namespace toolkit_test
 }  // namespace ridgel
