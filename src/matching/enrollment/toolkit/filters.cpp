@@ -26,8 +26,8 @@ Raster* sobelMagnitude(const Raster* raster) {
 }
 
 int32_t ringSum(const Raster* raster, int32_t x, int32_t y, int32_t r) {
-  if (raster == nullptr || r < 0 || r > 2 || x < 2 || y < 2 || x + 2 >= raster->width ||
-      y + 2 >= raster->height) {
+  if (raster == nullptr || r < 0 || r > 2 || x < 2 || y < 2 || x > raster->width - 3 ||
+      y > raster->height - 3) {
     return 0;
   }
   int32_t sum = 0;

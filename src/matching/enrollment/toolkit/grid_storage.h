@@ -115,6 +115,17 @@ Grid* transposeGrid(const Grid* source) {
   return out;
 }
 
+// Runs body and returns its result, or onFailure when memory ran out, so
+// scratch containers cannot throw through the toolkit's plain functions.
+template <typename Result, typename Body>
+Result unlessOutOfMemory(Result onFailure, Body body) {
+  try {
+    return body();
+  } catch (const std::bad_alloc&) {
+    return onFailure;
+  }
+}
+
 template <typename Grid>
 struct GridDeleter {
   void operator()(Grid* grid) const { freeGrid(grid); }

@@ -16,7 +16,9 @@ int32_t labelPixels(int32_t width, int32_t height, int32_t capacity, Foreground 
                     std::vector<int32_t>& labels) {
   const size_t count = static_cast<size_t>(width) * static_cast<size_t>(height);
   labels.assign(count, 0);
+  // Labels never exceed count + 2, so a larger table changes nothing.
   if (capacity < 0) capacity = 0;
+  if (static_cast<size_t>(capacity) > count + 3) capacity = static_cast<int32_t>(count + 3);
   std::vector<int32_t> parent(static_cast<size_t>(capacity), 0);  // 0 = root
   auto root = [&parent](int32_t label) {
     while (parent[label] != 0) label = parent[label];

@@ -36,37 +36,39 @@ int32_t sweepPivot(FloatMatrix* matrix, int32_t k) {
 }
 
 FloatMatrix* solveLeastSquares(const FloatMatrix* a, const FloatMatrix* b, int32_t* skippedPivots) {
-  if (skippedPivots != nullptr) *skippedPivots = 0;
-  if (a == nullptr || b == nullptr || b->width != 1 || a->height != b->height || a->width < 1 ||
-      a->width >= 4096) {
-    return nullptr;
-  }
-  const int32_t n = a->width;
-  const int32_t size = n + 1;
-  // The cross-product matrix of [A | b]; it is kept and swept in double so
-  // that fits on pixel coordinates (sums of squares in the millions) keep
-  // their digits.
-  std::vector<double> cross(static_cast<size_t>(size) * size);
-  auto column = [&](int32_t row, int32_t c) -> long double {
-    return c < n ? a->rows[row][c] : b->rows[row][0];
-  };
-  for (int32_t i = 0; i < size; ++i) {
-    for (int32_t j = i; j < size; ++j) {
-      long double sum = 0.0L;
-      for (int32_t r = 0; r < a->height; ++r) sum += column(r, i) * column(r, j);
-      cross[static_cast<size_t>(i) * size + j] = static_cast<double>(sum);
-      cross[static_cast<size_t>(j) * size + i] = static_cast<double>(sum);
+  return toolkit_detail::unlessOutOfMemory<FloatMatrix*>(static_cast<FloatMatrix*>(nullptr), [&]() -> FloatMatrix* {
+    if (skippedPivots != nullptr) *skippedPivots = 0;
+    if (a == nullptr || b == nullptr || b->width != 1 || a->height != b->height || a->width < 1 ||
+        a->width >= 4096) {
+      return nullptr;
     }
-  }
-  int32_t skipped = 0;
-  for (int32_t k = 0; k < n; ++k) {
-    if (!sweep(cross.data(), size, size, k)) ++skipped;
-  }
-  if (skippedPivots != nullptr) *skippedPivots = skipped;
-  FloatMatrix* x = newFloatMatrix(1, n);
-  if (x == nullptr) return nullptr;
-  for (int32_t i = 0; i < n; ++i) x->rows[i][0] = static_cast<float>(cross[static_cast<size_t>(i) * size + n]);
-  return x;
+    const int32_t n = a->width;
+    const int32_t size = n + 1;
+    // The cross-product matrix of [A | b]; it is kept and swept in double so
+    // that fits on pixel coordinates (sums of squares in the millions) keep
+    // their digits.
+    std::vector<double> cross(static_cast<size_t>(size) * size);
+    auto column = [&](int32_t row, int32_t c) -> long double {
+      return c < n ? a->rows[row][c] : b->rows[row][0];
+    };
+    for (int32_t i = 0; i < size; ++i) {
+      for (int32_t j = i; j < size; ++j) {
+        long double sum = 0.0L;
+        for (int32_t r = 0; r < a->height; ++r) sum += column(r, i) * column(r, j);
+        cross[static_cast<size_t>(i) * size + j] = static_cast<double>(sum);
+        cross[static_cast<size_t>(j) * size + i] = static_cast<double>(sum);
+      }
+    }
+    int32_t skipped = 0;
+    for (int32_t k = 0; k < n; ++k) {
+      if (!sweep(cross.data(), size, size, k)) ++skipped;
+    }
+    if (skippedPivots != nullptr) *skippedPivots = skipped;
+    FloatMatrix* x = newFloatMatrix(1, n);
+    if (x == nullptr) return nullptr;
+    for (int32_t i = 0; i < n; ++i) x->rows[i][0] = static_cast<float>(cross[static_cast<size_t>(i) * size + n]);
+    return x;
+  });
 }
 
 }  // namespace ridgel

@@ -7,6 +7,8 @@
 #include <cmath>
 #include <vector>
 
+#include "matching/enrollment/toolkit/grid_storage.h"
+
 namespace ridgel {
 
 int32_t lowessPoint(const double* x, const double* y, int32_t n, double xs, double* value, int32_t left,
@@ -99,58 +101,60 @@ bool updateRobustnessWeights(const double* residuals, int32_t n, double* robustn
 
 int32_t lowessSmooth(const double* x, const double* y, int32_t n, double f, int32_t iterations,
                      double delta, double* smoothed, double* robustnessWeights, double* residuals) {
-  if (x == nullptr || y == nullptr || smoothed == nullptr || robustnessWeights == nullptr ||
-      residuals == nullptr || n < 1 || iterations < 0 || !std::isfinite(f) || !(delta >= 0.0)) {
-    return 0;
-  }
-  for (int32_t j = 0; j < n; ++j) robustnessWeights[j] = 1.0;
-  if (n < 2) {
-    smoothed[0] = y[0];
-    residuals[0] = 0.0;
-    return 1;
-  }
-  double span = f * n;
-  if (!(span >= 2.0)) span = 2.0;
-  const int32_t ns = span >= n ? n : static_cast<int32_t>(span);
-  for (int32_t pass = 0; pass <= iterations; ++pass) {
-    int32_t left = 0;
-    int32_t right = ns - 1;
-    int32_t last = -1;
-    int32_t i = 0;
-    for (;;) {
-      // Move the window right while the point beyond it is nearer to x[i].
-      while (right < n - 1 && x[i] - x[left] > x[right + 1] - x[i]) {
-        ++left;
-        ++right;
-      }
-      // residuals serves as the weights' scratch until the pass ends.
-      if (!lowessPoint(x, y, n, x[i], &smoothed[i], left, right, residuals, pass > 0 ? 1 : 0,
-                       robustnessWeights)) {
-        smoothed[i] = y[i];
-      }
-      if (last < i - 1) {  // points skipped within delta: interpolate
-        const double denominator = x[i] - x[last];
-        for (int32_t j = last + 1; j < i; ++j) {
-          const double alpha = (x[j] - x[last]) / denominator;
-          smoothed[j] = alpha * smoothed[i] + (1.0 - alpha) * smoothed[last];
-        }
-      }
-      last = i;
-      const double cut = x[last] + delta;
-      for (i = last + 1; i < n; ++i) {
-        if (x[i] > cut) break;
-        if (x[i] == x[last]) {
-          smoothed[i] = smoothed[last];
-          last = i;
-        }
-      }
-      i = std::max(last + 1, i - 1);
-      if (last >= n - 1) break;
+  return toolkit_detail::unlessOutOfMemory<int32_t>(0, [&]() -> int32_t {
+    if (x == nullptr || y == nullptr || smoothed == nullptr || robustnessWeights == nullptr ||
+        residuals == nullptr || n < 1 || iterations < 0 || !std::isfinite(f) || !(delta >= 0.0)) {
+      return 0;
     }
-    for (int32_t j = 0; j < n; ++j) residuals[j] = y[j] - smoothed[j];
-    if (pass == iterations || !updateRobustnessWeights(residuals, n, robustnessWeights)) break;
-  }
-  return 1;
+    for (int32_t j = 0; j < n; ++j) robustnessWeights[j] = 1.0;
+    if (n < 2) {
+      smoothed[0] = y[0];
+      residuals[0] = 0.0;
+      return 1;
+    }
+    double span = f * n;
+    if (!(span >= 2.0)) span = 2.0;
+    const int32_t ns = span >= n ? n : static_cast<int32_t>(span);
+    for (int32_t pass = 0; pass <= iterations; ++pass) {
+      int32_t left = 0;
+      int32_t right = ns - 1;
+      int32_t last = -1;
+      int32_t i = 0;
+      for (;;) {
+        // Move the window right while the point beyond it is nearer to x[i].
+        while (right < n - 1 && x[i] - x[left] > x[right + 1] - x[i]) {
+          ++left;
+          ++right;
+        }
+        // residuals serves as the weights' scratch until the pass ends.
+        if (!lowessPoint(x, y, n, x[i], &smoothed[i], left, right, residuals, pass > 0 ? 1 : 0,
+                         robustnessWeights)) {
+          smoothed[i] = y[i];
+        }
+        if (last < i - 1) {  // points skipped within delta: interpolate
+          const double denominator = x[i] - x[last];
+          for (int32_t j = last + 1; j < i; ++j) {
+            const double alpha = (x[j] - x[last]) / denominator;
+            smoothed[j] = alpha * smoothed[i] + (1.0 - alpha) * smoothed[last];
+          }
+        }
+        last = i;
+        const double cut = x[last] + delta;
+        for (i = last + 1; i < n; ++i) {
+          if (x[i] > cut) break;
+          if (x[i] == x[last]) {
+            smoothed[i] = smoothed[last];
+            last = i;
+          }
+        }
+        i = std::max(last + 1, i - 1);
+        if (last >= n - 1) break;
+      }
+      for (int32_t j = 0; j < n; ++j) residuals[j] = y[j] - smoothed[j];
+      if (pass == iterations || !updateRobustnessWeights(residuals, n, robustnessWeights)) break;
+    }
+    return 1;
+  });
 }
 
 }  // namespace ridgel

@@ -76,32 +76,34 @@ Raster* morphologicalGradient(const Raster* raster) {
 }
 
 Raster* boxMean(const Raster* raster, int32_t radius) {
-  if (raster == nullptr || radius < 0) return nullptr;
-  const int32_t w = raster->width;
-  const int32_t h = raster->height;
-  RasterPtr out(newRaster(w, h));
-  if (!out) return nullptr;
-  // Summed-area table with a zero first row and column.
-  std::vector<int64_t> sums(static_cast<size_t>(w + 1) * (h + 1), 0);
-  auto at = [&](int32_t x, int32_t y) -> int64_t& { return sums[static_cast<size_t>(y) * (w + 1) + x]; };
-  for (int32_t y = 0; y < h; ++y) {
-    for (int32_t x = 0; x < w; ++x) {
-      at(x + 1, y + 1) = raster->rows[y][x] + at(x, y + 1) + at(x + 1, y) - at(x, y);
+  return toolkit_detail::unlessOutOfMemory<Raster*>(static_cast<Raster*>(nullptr), [&]() -> Raster* {
+    if (raster == nullptr || radius < 0) return nullptr;
+    const int32_t w = raster->width;
+    const int32_t h = raster->height;
+    RasterPtr out(newRaster(w, h));
+    if (!out) return nullptr;
+    // Summed-area table with a zero first row and column.
+    std::vector<int64_t> sums(static_cast<size_t>(w + 1) * (h + 1), 0);
+    auto at = [&](int32_t x, int32_t y) -> int64_t& { return sums[static_cast<size_t>(y) * (w + 1) + x]; };
+    for (int32_t y = 0; y < h; ++y) {
+      for (int32_t x = 0; x < w; ++x) {
+        at(x + 1, y + 1) = raster->rows[y][x] + at(x, y + 1) + at(x + 1, y) - at(x, y);
+      }
     }
-  }
-  const int64_t r = radius;
-  for (int32_t y = 0; y < h; ++y) {
-    const int32_t y0 = static_cast<int32_t>(y - r < 0 ? 0 : y - r);
-    const int32_t y1 = static_cast<int32_t>(y + r + 1 > h ? h : y + r + 1);
-    for (int32_t x = 0; x < w; ++x) {
-      const int32_t x0 = static_cast<int32_t>(x - r < 0 ? 0 : x - r);
-      const int32_t x1 = static_cast<int32_t>(x + r + 1 > w ? w : x + r + 1);
-      const int64_t n = static_cast<int64_t>(x1 - x0) * (y1 - y0);
-      const int64_t s = at(x1, y1) - at(x0, y1) - at(x1, y0) + at(x0, y0);
-      out->rows[y][x] = static_cast<uint8_t>((2 * s + n) / (2 * n));  // truncate(s / n + 0.5)
+    const int64_t r = radius;
+    for (int32_t y = 0; y < h; ++y) {
+      const int32_t y0 = static_cast<int32_t>(y - r < 0 ? 0 : y - r);
+      const int32_t y1 = static_cast<int32_t>(y + r + 1 > h ? h : y + r + 1);
+      for (int32_t x = 0; x < w; ++x) {
+        const int32_t x0 = static_cast<int32_t>(x - r < 0 ? 0 : x - r);
+        const int32_t x1 = static_cast<int32_t>(x + r + 1 > w ? w : x + r + 1);
+        const int64_t n = static_cast<int64_t>(x1 - x0) * (y1 - y0);
+        const int64_t s = at(x1, y1) - at(x0, y1) - at(x1, y0) + at(x0, y0);
+        out->rows[y][x] = static_cast<uint8_t>((2 * s + n) / (2 * n));  // truncate(s / n + 0.5)
+      }
     }
-  }
-  return out.release();
+    return out.release();
+  });
 }
 
 }  // namespace ridgel

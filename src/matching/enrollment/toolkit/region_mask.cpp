@@ -67,34 +67,36 @@ bool smoothCoordinate(const ContourPoints& contour, bool xCoordinate, std::vecto
 }  // namespace
 
 Raster* smoothRegionMask(Raster* raster) {
-  if (raster == nullptr) return nullptr;
-  GridPtr<Raster> mask(newRaster(raster->width, raster->height));
-  GridPtr<Raster16> labels(newRaster16(raster->width, raster->height));
-  std::unique_ptr<ContourPoint[]> points(new (std::nothrow) ContourPoint[kContourCapacity]);
-  if (!mask || !labels || !points) return nullptr;
-  fillRaster(mask.get(), 0);
-  const int32_t label = keepLargestLabel(raster, labels.get());
-  ContourPoints contour;
-  contour.points = points.get();
-  if (!toolkit_detail::traceContourIn(*labels, label, &contour)) return nullptr;
-  if (contour.count == 0) return mask.release();
+  return toolkit_detail::unlessOutOfMemory<Raster*>(static_cast<Raster*>(nullptr), [&]() -> Raster* {
+    if (raster == nullptr) return nullptr;
+    GridPtr<Raster> mask(newRaster(raster->width, raster->height));
+    GridPtr<Raster16> labels(newRaster16(raster->width, raster->height));
+    std::unique_ptr<ContourPoint[]> points(new (std::nothrow) ContourPoint[kContourCapacity]);
+    if (!mask || !labels || !points) return nullptr;
+    fillRaster(mask.get(), 0);
+    const int32_t label = keepLargestLabel(raster, labels.get());
+    ContourPoints contour;
+    contour.points = points.get();
+    if (!toolkit_detail::traceContourIn(*labels, label, &contour)) return nullptr;
+    if (contour.count == 0) return mask.release();
 
-  std::vector<int32_t> xs, ys;
-  if (!smoothCoordinate(contour, true, xs) || !smoothCoordinate(contour, false, ys)) return nullptr;
-  // Leftmost and rightmost drawn column per row; -1 while a row has none.
-  std::vector<int32_t> leftmost(static_cast<size_t>(raster->height), -1);
-  std::vector<int32_t> rightmost(static_cast<size_t>(raster->height), -1);
-  for (int32_t k = 0; k < contour.count; ++k) {
-    const int32_t x = xs[k] < 0 ? 0 : xs[k];
-    const int32_t y = ys[k] < 0 ? 0 : ys[k];
-    if (x >= raster->width || y >= raster->height) continue;
-    if (leftmost[y] < 0 || x < leftmost[y]) leftmost[y] = x;
-    if (x > rightmost[y]) rightmost[y] = x;
-  }
-  for (int32_t y = 0; y < raster->height; ++y) {
-    for (int32_t x = leftmost[y]; x >= 0 && x <= rightmost[y]; ++x) mask->rows[y][x] = 1;
-  }
-  return mask.release();
+    std::vector<int32_t> xs, ys;
+    if (!smoothCoordinate(contour, true, xs) || !smoothCoordinate(contour, false, ys)) return nullptr;
+    // Leftmost and rightmost drawn column per row; -1 while a row has none.
+    std::vector<int32_t> leftmost(static_cast<size_t>(raster->height), -1);
+    std::vector<int32_t> rightmost(static_cast<size_t>(raster->height), -1);
+    for (int32_t k = 0; k < contour.count; ++k) {
+      const int32_t x = xs[k] < 0 ? 0 : xs[k];
+      const int32_t y = ys[k] < 0 ? 0 : ys[k];
+      if (x >= raster->width || y >= raster->height) continue;
+      if (leftmost[y] < 0 || x < leftmost[y]) leftmost[y] = x;
+      if (x > rightmost[y]) rightmost[y] = x;
+    }
+    for (int32_t y = 0; y < raster->height; ++y) {
+      for (int32_t x = leftmost[y]; x >= 0 && x <= rightmost[y]; ++x) mask->rows[y][x] = 1;
+    }
+    return mask.release();
+  });
 }
 
 }  // namespace ridgel

@@ -115,6 +115,7 @@ TEST(Filters, GradientSobelAndRingSums) {
   EXPECT_EQ(ringSum(ring.get(), 2, 2, 2), 16);
   EXPECT_EQ(ringSum(ring.get(), 1, 2, 0), 0);  // window leaves the raster
   EXPECT_EQ(ringSum(ring.get(), 2, 2, 3), 0);
+  EXPECT_EQ(ringSum(ring.get(), INT32_MAX, INT32_MAX, 0), 0);
 }
 
 TEST(Thinning, ThinsABarToALineAndTurnsTemplates) {

@@ -50,6 +50,8 @@ TEST(Labelling, FourConnectivityMergingAndAFullTable) {
   EXPECT_EQ(pixelsOf(*full), (V{0, 2, 0, 0, 0, 0, 0, 0}));
   RasterPtr empty = filledRaster(3, 3, 0);
   EXPECT_EQ(labelComponents(empty.get(), 100), 0);
+  RasterPtr huge = makeRaster(3, 1, {1, 0, 1});
+  EXPECT_EQ(labelComponents(huge.get(), INT32_MAX), 2);  // the table is sized by the raster
 
   Raster16* w = newRaster16(3, 1);
   w->rows[0][0] = 4, w->rows[0][1] = -3, w->rows[0][2] = 4;  // -3 is background
@@ -88,6 +90,16 @@ TEST(Contour, ShortOutlinesAreDroppedLongOnesClosed) {
     const ContourPoint& p = outline->points[i];
     EXPECT_TRUE(p.x == 5 || p.x == 24 || p.y == 5 || p.y == 24) << i;
   }
+}
+
+TEST(Contour, ATraceStopsAtItsCapacity) {
+  RasterPtr strip = filledRaster(5200, 5, 0);
+  fillRect(strip.get(), 1, 1, 5199, 4, 1);  // outline of about 2 x 5198 points
+  int32_t count = 0;
+  ContourPtr outline(traceContour(strip.get(), 1, &count));
+  ASSERT_TRUE(outline);
+  EXPECT_EQ(count, kContourCapacity);
+  EXPECT_EQ(outline->count, kContourCapacity);
 }
 
 TEST(Contour, DirectionsAreCounterClockwiseWithYDown) {
