@@ -4,11 +4,15 @@
 #include <gtest/gtest.h>
 
 #include <cstdint>
+#include <optional>
+#include <string>
 
 #include "matching/enrollment/toolkit/foreground.h"
 #include "matching/enrollment/toolkit/region_mask.h"
 #include "matching/enrollment/toolkit/synthetic_finger.h"
 #include "matching/enrollment/toolkit/toolkit_test_support.h"
+#include "support/pgm.h"
+#include "support/test_data.h"
 
 namespace ridgel {
 namespace {
@@ -200,6 +204,39 @@ TEST(ForegroundMask, AutomaticAndQualityVariantsFindTheFinger) {
   RasterPtr none(autoSegment(white.get()));
   ASSERT_TRUE(none);
   EXPECT_EQ(countValue(none.get(), 0), 64);
+}
+
+}  // namespace
+}  // namespace ridgel
+
+namespace ridgel {
+namespace {
+
+// Real prints: each sample's mask covers its finger and stays near it.
+TEST(ForegroundMask, RealPrintsGetACentredMaskInsideThePadding) {
+  const char* files[] = {"fvc2002/DB1_B/101_1.pgm", "fvc2002/DB1_B/105_3.pgm", "fvc2002/DB2_B/102_2.pgm"};
+  int32_t checked = 0;
+  for (const char* file : files) {
+    const std::string path = test::dataPath(file);
+    if (path.empty()) continue;
+    const std::optional<test::PgmImage> image = test::readPgm(path);
+    ASSERT_TRUE(image) << file;
+    RasterPtr raw(rasterFromBuffer(image->pixels.data(), image->width, image->height));
+    RasterPtr padded(paddedRaster(raw.get(), 100, 255));
+    RasterPtr blocks(foregroundBlocks(padded.get(), 20));
+    RasterPtr scaled(resizeBlocks(blocks.get(), padded->width, padded->height));
+    RasterPtr mask(smoothRegionMask(scaled.get()));
+    ASSERT_TRUE(mask) << file;
+    const int32_t area = image->width * image->height;
+    EXPECT_GT(countValue(mask.get(), 1), area / 4) << file;
+    EXPECT_EQ(mask->rows[padded->height / 2][padded->width / 2], 1) << file;
+    // The white padding holds no ridges: only the dilation's one block
+    // (and the outline's smoothing) reaches into it.
+    const RasterPtr outer(cropRaster(mask.get(), 0, padded->width, 0, 100 - 24));
+    EXPECT_EQ(countValue(outer.get(), 1), 0) << file;
+    ++checked;
+  }
+  if (checked == 0) GTEST_SKIP() << "shared FVC images not found";
 }
 
 }  // namespace
