@@ -130,8 +130,7 @@ int32_t normalizeMinMax(Raster* raster) {
     hi = raster->data[i] > hi ? raster->data[i] : hi;
   }
   if (hi == lo) return 0;  // the stretch is undefined; the raster stays as it is
-  const double scale = 255.0 / (hi - lo);
-  return map(raster, [=](int32_t p) { return static_cast<int32_t>((p - lo) * scale); });
+  return map(raster, [=](int32_t p) { return (p - lo) * 255 / (hi - lo); });
 }
 
 int32_t normalizeMeanVariance(Raster* raster, double targetMean, double targetVariance) {

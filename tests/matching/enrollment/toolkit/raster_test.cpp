@@ -66,6 +66,9 @@ TEST(Raster, ShiftsStretchesAndInversion) {
   EXPECT_EQ(pixelsOf(*u), (V{0, 127, 255}));
   invertRaster(u.get());
   EXPECT_EQ(pixelsOf(*u), (V{255, 128, 0}));
+  RasterPtr odd = makeRaster(4, 1, {3, 52, 101, 150});  // range 147: thirds land exactly
+  normalizeMinMax(odd.get());
+  EXPECT_EQ(pixelsOf(*odd), (V{0, 85, 170, 255}));
 }
 
 TEST(Raster, ConstantRastersSurviveNormalisation) {
