@@ -4,9 +4,40 @@
 #include <cstdlib>
 #include <new>
 
+#include "matching/enrollment/toolkit/point_list.h"
+#include "matching/enrollment/toolkit/raster.h"
+
 namespace ridgel {
 
-MinutiaGraph::~MinutiaGraph() = default;
+namespace {
+
+// Copies the list's points into records (x and y only); returns the count.
+uint32_t takePoints(std::vector<GraphMinutia>& records, const PointList* list, int limit) {
+  uint32_t count = 0;
+  if (list == nullptr) return 0;
+  for (int32_t r = 0; r < list->count; ++r) {
+    const PointRun& run = list->runs[r];
+    for (int32_t k = 0; k < run.count && int(count) < limit; ++k) {
+      GraphMinutia m{};
+      m.link = 0;
+      m.linkFlag = 0;
+      m.quality = 0;
+      m.x = run.points[k].x;
+      m.y = run.points[k].y;
+      records[count++] = m;
+    }
+  }
+  return count;
+}
+
+}  // namespace
+
+MinutiaGraph::~MinutiaGraph() {
+  freeRaster(mask);
+  freeRaster(bitImage);
+  freePointList(extraListA);
+  freePointList(extraListB);
+}
 
 MinutiaGraph* newMinutiaGraph(uint32_t minutiaCapacity, uint32_t edgeCapacity) {
   try {
@@ -23,6 +54,52 @@ MinutiaGraph* newMinutiaGraph(uint32_t minutiaCapacity, uint32_t edgeCapacity) {
   } catch (const std::bad_alloc&) {
     return nullptr;
   }
+}
+
+int32_t copyMinutiaGraph(MinutiaGraph** out, const MinutiaGraph* source) {
+  *out = copyMinutiaGraph(source);
+  return *out != nullptr ? 1 : 0;
+}
+
+MinutiaGraph* copyMinutiaGraph(const MinutiaGraph* source) {
+  MinutiaGraphPtr copy;
+  try {
+    copy.reset(new MinutiaGraph());
+    MinutiaGraph& c = *copy;
+    c.minutiaCount = source->minutiaCount;
+    c.edgeCount = source->edgeCount;
+    c.minutiaCapacity = source->minutiaCapacity;
+    c.edgeCapacity = source->edgeCapacity;
+    c.coreCount = source->coreCount;
+    c.deltaCount = source->deltaCount;
+    c.pointCountA = source->pointCountA;
+    c.pointCountB = source->pointCountB;
+    c.relAnglesReady = source->relAnglesReady;
+    c.edgeGeometryReady = source->edgeGeometryReady;
+    c.edgesPresent = source->edgesPresent;
+    c.kindValid = source->kindValid;
+    c.minY = source->minY;
+    c.maxY = source->maxY;
+    c.minX = source->minX;
+    c.maxX = source->maxX;
+    c.quality = source->quality;
+    c.minutiae = source->minutiae;
+    c.cores = source->cores;
+    c.deltas = source->deltas;
+    c.edges = source->edges;
+    c.pointListA = source->pointListA;
+    c.pointListB = source->pointListB;
+  } catch (const std::bad_alloc&) {
+    return nullptr;
+  }
+  if (source->mask != nullptr && (copy->mask = cloneRaster(source->mask)) == nullptr) {
+    return nullptr;
+  }
+  if (source->bitImage != nullptr &&
+      (copy->bitImage = cloneRaster(source->bitImage)) == nullptr) {
+    return nullptr;
+  }
+  return copy.release();
 }
 
 int32_t freeMinutiaGraph(MinutiaGraph* graph) {
@@ -77,6 +154,12 @@ int32_t findEdge(int32_t* index, const MinutiaGraph* graph, int32_t a, int32_t b
   }
   *index = -1;
   return 0;
+}
+
+int32_t setCoresAndDeltas(MinutiaGraph* graph, const PointList* cores, const PointList* deltas) {
+  graph->coreCount = takePoints(graph->cores, cores, kMaxGraphCores);
+  graph->deltaCount = takePoints(graph->deltas, deltas, kMaxGraphDeltas);
+  return 1;
 }
 
 void widenBounds(MinutiaGraph* graph, int32_t x, int32_t y) {

@@ -123,6 +123,10 @@ int32_t addEdge(MinutiaGraph* graph, const GraphEdge& edge);
 // First edge joining a and b in either order: 1 and its index, else -1 and 0.
 int32_t findEdge(int32_t* index, const MinutiaGraph* graph, int32_t a, int32_t b);
 int32_t updateBounds(MinutiaGraph* graph);
+// Replaces cores and deltas by records holding the lists' points (x and y
+// only, at most ten each, runs in order); a list without points (or null)
+// leaves its array as it is and sets its count to 0.
+int32_t setCoresAndDeltas(MinutiaGraph* graph, const PointList* cores, const PointList* deltas);
 // Widens the bounding box by one point.
 void widenBounds(MinutiaGraph* graph, int32_t x, int32_t y);
 // Copies a core (type 10) or delta (type 11) into its array while fewer than
