@@ -251,8 +251,10 @@ TEST_F(GraphLayouts, FmrRecordReadAndWritten) {
   EXPECT_FALSE(read(fmrRecord({{0x4123, 0, 180, 80}})));  // 360 degrees
   EXPECT_TRUE(read(fmrRecord({})));
 
-  g->minutiae[1] = g->minutiae[0];
-  g->minutiaCount = 2;
+  MinutiaGraphPtr two(newMinutiaGraph(4, 0));
+  two->minutiae[0] = two->minutiae[1] = g->minutiae[0];
+  two->minutiaCount = 2;
+  g = std::move(two);
   Bytes out(64, 0xEE);
   uint8_t* cursor = out.data();
   int32_t capacity = 43;
