@@ -67,3 +67,64 @@ TEST(GraphMatch, UnrelatedGraphsScoreTenOrLess) {
 
 }  // namespace
 }  // namespace ridgel
+
+namespace ridgel {
+namespace {
+
+TEST(GraphMatchDrivers, GraphsWithoutEdgesNeverMatch) {
+  std::mt19937 rng(7);
+  auto full = testing_graphs::randomGraph(rng, 30);
+  MinutiaGraphPtr lone(newMinutiaGraph(4, 1));
+  lone->minutiae[0] = full->minutiae[0];
+  lone->minutiaCount = 1;
+  updateBounds(lone.get());
+  EXPECT_EQ(buildGraphEdges(lone.get(), true, true, 8, 4), 0);
+  GraphMatchParams params;
+  setDefaultGraphMatchParams(&params);
+  GraphMatchResult sentinel;
+  GraphMatchResult* result = &sentinel;
+  EXPECT_EQ(matchGraphs(lone.get(), full.get(), &params, &result), 0);
+  EXPECT_EQ(result, nullptr);
+  EXPECT_EQ(matchGraphs(full.get(), lone.get(), &params, &result), 0);
+  EXPECT_EQ(result, nullptr);
+  int32_t score = -1;
+  EXPECT_EQ(matchGraphsByMode(full.get(), lone.get(), &score, &params), 0);
+  EXPECT_EQ(score, 0);
+}
+
+TEST(GraphMatchDrivers, EveryModeMatchesATurnedCopy) {
+  for (int32_t mode : {kGeneratorModeIndexed, 0, 1}) {
+    std::mt19937 rng(11);
+    auto sample = testing_graphs::randomGraph(rng, 40);
+    auto copy = testing_graphs::distortedCopy(*sample, rng, 12.0, 9, -14, 3);
+    GraphMatchParams params;
+    setDefaultGraphMatchParams(&params);
+    params.generatorMode = mode;
+    int32_t score = 0;
+    EXPECT_EQ(matchGraphsByMode(copy.graph.get(), sample.get(), &score, &params), 2) << mode;
+    EXPECT_GT(score, 10) << mode;
+  }
+}
+
+TEST(GraphMatchDrivers, GeneralDriverGivesTheOverlapOfItsBestResult) {
+  std::mt19937 rng(5);
+  auto sample = testing_graphs::randomGraph(rng, 40);
+  auto copy = testing_graphs::distortedCopy(*sample, rng, -8.0, 20, 5, 0);
+  GraphMatchParams params;
+  setDefaultGraphMatchParams(&params);
+  GraphMatchResult* raw = nullptr;
+  EdgePairList* candidates = nullptr;
+  int32_t overlap = -1;
+  const int32_t score =
+      matchGraphsGeneral(copy.graph.get(), sample.get(), &raw, &params, &candidates, &overlap);
+  ResultPtr result(raw);
+  EXPECT_GT(score, 10);
+  ASSERT_NE(candidates, nullptr);
+  EXPECT_GT(candidates->count, 0);
+  freeEdgePairList(candidates);
+  EXPECT_NEAR(result->rotation, -8, 3);
+  EXPECT_GT(overlap, 20);
+}
+
+}  // namespace
+}  // namespace ridgel
