@@ -27,8 +27,9 @@ void addTriangleEdges(MinutiaGraph* graph, PairMatrix& matrix, bool neighbours, 
       const int* back = &adjacent[3 * size_t(other)];
       if (back[0] != tri && back[1] != tri && back[2] != tri) continue;
       const int* q = &corners[3 * size_t(other)];
-      const int u = terceiroVertice(p[0], p[1], p[2], q[0], q[1], q[2]);
-      const int v = terceiroVertice(q[0], q[1], q[2], p[0], p[1], p[2]);
+      // The corner of each triangle that the other lacks: the other diagonal.
+      const int u = otherVertex(p[0], p[1], p[2], q);
+      const int v = otherVertex(q[0], q[1], q[2], p);
       if (u != -1 && v != -1 && u != v) {
         tryAddEdge(matrix, graph, u, v, kEdgeStageNeighbourTriangles, minSq);
       }
@@ -66,6 +67,10 @@ int16_t clampToInt16(int32_t v) {
 }
 
 }  // namespace
+
+int32_t otherVertex(int32_t first, int32_t second, int32_t fallback, const int* corners) {
+  return terceiroVertice(first, second, fallback, corners[0], corners[1], corners[2]);
+}
 
 int32_t wrapDegrees(int32_t angle) {
   const int32_t r = angle % 360;

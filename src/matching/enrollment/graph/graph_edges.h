@@ -40,6 +40,10 @@ int32_t buildGraphEdges(MinutiaGraph* graph, bool delaunay, bool neighbours, int
 int32_t tryAddEdge(PairMatrix& matrix, MinutiaGraph* graph, int32_t i, int32_t j,
                    uint8_t stage, int64_t minSq);
 
+// The first candidate when it is not -1 and none of the three corners; else
+// the second under the same test; else the fallback.
+int32_t otherVertex(int32_t first, int32_t second, int32_t fallback, const int* corners);
+
 // Delaunay triangulation of the ridge minutiae: corners are minutia indices,
 // neighbours triangle indices (-1 for none). Returns the triangle count (0 for
 // fewer than three distinct, non-collinear positions).
