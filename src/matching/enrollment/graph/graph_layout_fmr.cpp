@@ -26,7 +26,7 @@ constexpr uint32_t kFmrMaxMinutiae = 255;
 
 int32_t readFmrRecord(MinutiaGraph** out, const uint8_t* bytes, size_t size) {
   *out = nullptr;
-  if (size < size_t(kFmrHeaderSize) || std::memcmp(bytes, kFmrMagic, 4) != 0 ||
+  if (bytes == nullptr || size < size_t(kFmrHeaderSize) || std::memcmp(bytes, kFmrMagic, 4) != 0 ||
       std::memcmp(bytes + 4, kFmrVersion, 4) != 0) {
     return 0;
   }

@@ -33,6 +33,7 @@ bool readMinutiaeV1(GraphFieldReader& in, MinutiaGraph* g, uint32_t n) {
 int32_t readGraphTemplateV1(MinutiaGraph** out, const uint8_t* bytes, size_t size,
                             const GeometryTables* tables) {
   *out = nullptr;
+  if (bytes == nullptr || tables == nullptr) return 0;
   GraphFieldReader in(bytes, size);
   uint8_t magic0, magic1, version, count;
   if (!in.u8(&magic0) || !in.u8(&magic1) || !in.u8(&version) || !in.u8(&count)) return 0;
@@ -104,6 +105,7 @@ int32_t writeGraphTemplate(std::vector<uint8_t>* out, const MinutiaGraph* graph,
 int32_t readGraphTemplate(MinutiaGraph** out, const uint8_t* bytes, size_t size,
                           const GeometryTables* tables) {
   *out = nullptr;
+  if (bytes == nullptr) return 0;
   if (size >= 3 && bytes[0] == kGraphMagic0 && bytes[1] == kGraphMagic1) {
     if (bytes[2] == kVersion1) return readGraphTemplateV1(out, bytes, size, tables);
     if (bytes[2] == 4) return readGraphTemplateV4(out, bytes, size, tables);

@@ -121,6 +121,7 @@ bool readBitImage(GraphFieldReader& in, MinutiaGraph* g) {
 int32_t readGraphTemplateV4(MinutiaGraph** out, const uint8_t* bytes, size_t size,
                             const GeometryTables* tables) {
   *out = nullptr;
+  if (bytes == nullptr || tables == nullptr) return 0;
   GraphFieldReader in(bytes, size);
   uint8_t magic0, magic1, version;
   uint16_t count;
