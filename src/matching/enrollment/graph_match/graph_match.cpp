@@ -53,19 +53,15 @@ int32_t bestConsensus(const EdgePairList* candidates, MinutiaGraph* a, MinutiaGr
   for (int32_t slot = 0; slot < settings.rotationPeaks; ++slot) {
     const int16_t rotation = histogram->peaks[size_t(slot)].angle;
     EdgePairList* rawCopy = nullptr;
-    if (!copyEdgePairList(&rawCopy, candidates)) return 0;
+    if (!copyEdgePairList(&rawCopy, candidates)) {
+      best->reset();
+      return 0;
+    }
     ListPtr copy(rawCopy);
-    filterPairsByRotation(copy.get(), rotation, static_cast<int16_t>(params->rotationTolerance));
-    if (copy->count >= kTranslationGridMinPairs) {
-      EdgeTranslationGrid* rawGrid = nullptr;
-      if (!buildTranslationGrid(&rawGrid, copy.get(), a, b, rotation, 1,
-                                settings.gridThreshold, tables)) {
-        return 0;
-      }
-      std::unique_ptr<EdgeTranslationGrid, GridDeleter> grid(rawGrid);
-      const TranslationPeak peak = grid->peaks.empty() ? TranslationPeak() : grid->peaks[0];
-      filterPairsByTranslation(copy.get(), peak.dx, peak.dy,
-                               static_cast<int16_t>(params->translationToleranceSq));
+    if (!filterCandidatesAtRotation(copy.get(), a, b, rotation, params, settings.gridThreshold,
+                                    tables)) {
+      best->reset();
+      return 0;
     }
     if (copy->count < params->minPairs) continue;
     GraphMatchResult* rawResult = nullptr;
@@ -88,6 +84,25 @@ GeometryTablesPtr trigTables() {
 }
 
 }  // namespace
+
+int32_t filterCandidatesAtRotation(EdgePairList* list, const MinutiaGraph* graphA,
+                                   const MinutiaGraph* graphB, int16_t rotation,
+                                   const GraphMatchParams* params, int32_t gridThreshold,
+                                   const GeometryTables* tables) {
+  filterPairsByRotation(list, rotation, static_cast<int16_t>(params->rotationTolerance));
+  if (list->count < kTranslationGridMinPairs) return 1;
+  EdgeTranslationGrid* rawGrid = nullptr;
+  if (!buildTranslationGrid(&rawGrid, list, graphA, graphB, rotation, 1, gridThreshold,
+                            tables)) {
+    return 0;
+  }
+  std::unique_ptr<EdgeTranslationGrid, GridDeleter> grid(rawGrid);
+  // Without a peak the slot reads (0, 0).
+  const TranslationPeak peak = grid->peaks.empty() ? TranslationPeak() : grid->peaks[0];
+  filterPairsByTranslation(list, peak.dx, peak.dy,
+                           static_cast<int16_t>(params->translationToleranceSq));
+  return 1;
+}
 
 int32_t matchGraphs(MinutiaGraph* graphA, MinutiaGraph* graphB, const GraphMatchParams* params,
                     GraphMatchResult** result) {

@@ -37,6 +37,15 @@ int32_t matchGraphsGeneral(MinutiaGraph* graphA, MinutiaGraph* graphB,
                            GraphMatchResult** result, const GraphMatchParams* params,
                            EdgePairList** candidates, int32_t* overlapScore);
 
+// One rotation hypothesis of either driver: keeps the pairs within the
+// rotation tolerance and, when more than 100 remain, votes their
+// translations (pairs outside the grid leave) and keeps those near the
+// grid's peak. 0 when memory runs out.
+int32_t filterCandidatesAtRotation(EdgePairList* list, const MinutiaGraph* graphA,
+                                   const MinutiaGraph* graphB, int16_t rotation,
+                                   const GraphMatchParams* params, int32_t gridThreshold,
+                                   const GeometryTables* tables);
+
 // Runs the driver the mode selects and releases what it returns; 2 when a
 // result came back (a candidate scored), else 0.
 int32_t matchGraphsByMode(MinutiaGraph* graphA, MinutiaGraph* graphB, int32_t* score,

@@ -128,3 +128,41 @@ TEST(GraphMatchDrivers, GeneralDriverGivesTheOverlapOfItsBestResult) {
 
 }  // namespace
 }  // namespace ridgel
+
+namespace ridgel {
+namespace {
+
+TEST(GraphMatchDrivers, TranslationFilterOnlyAbove100Pairs) {
+  GeometryTables* raw = nullptr;
+  buildTrigTables(&raw);
+  GeometryTablesPtr tables(raw);
+  std::mt19937 rng(9);
+  auto g = testing_graphs::randomGraph(rng, 30);
+  // An edge whose first end lies far from edge 0's first end.
+  uint32_t far = 1;
+  const GraphMinutia& anchor = g->minutiae[g->edges[0].endA];
+  while (far < g->edgeCount) {
+    const GraphMinutia& m = g->minutiae[g->edges[far].endA];
+    const int dx = m.x - anchor.x;
+    const int dy = m.y - anchor.y;
+    if (dx * dx + dy * dy > 2000) break;
+    ++far;
+  }
+  ASSERT_LT(far, g->edgeCount);
+  GraphMatchParams params;
+  setConsolidationGraphMatchParams(&params);
+  for (int consistent : {99, 100}) {
+    EdgePairList* list = nullptr;
+    createEdgePairList(&list);
+    for (int i = 0; i < consistent; ++i) pushEdgePair(list, 0, 0, 0, 0, 1.0f);
+    pushEdgePair(list, int32_t(far), 0, 0, 0, 1.0f);  // translation far from (0, 0)
+    ASSERT_EQ(filterCandidatesAtRotation(list, g.get(), g.get(), 0, &params, 2, tables.get()),
+              1);
+    // 100 pairs stay unfiltered; of 101 the far one leaves.
+    EXPECT_EQ(list->count, 100) << consistent;
+    freeEdgePairList(list);
+  }
+}
+
+}  // namespace
+}  // namespace ridgel
