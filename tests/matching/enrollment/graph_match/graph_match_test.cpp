@@ -65,11 +65,6 @@ TEST(GraphMatch, UnrelatedGraphsScoreTenOrLess) {
   EXPECT_LE(high, 2);  // at least 95% of 50 seeds
 }
 
-}  // namespace
-}  // namespace ridgel
-
-namespace ridgel {
-namespace {
 
 TEST(GraphMatchDrivers, GraphsWithoutEdgesNeverMatch) {
   std::mt19937 rng(7);
@@ -126,11 +121,6 @@ TEST(GraphMatchDrivers, GeneralDriverGivesTheOverlapOfItsBestResult) {
   EXPECT_GT(overlap, 20);
 }
 
-}  // namespace
-}  // namespace ridgel
-
-namespace ridgel {
-namespace {
 
 TEST(GraphMatchDrivers, TranslationFilterOnlyAbove100Pairs) {
   GeometryTables* raw = nullptr;
