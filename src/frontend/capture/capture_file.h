@@ -2,11 +2,11 @@
 // a reader would send, on the caller's thread.
 #pragma once
 
-#include "ridgel/ridgel_capture.h"
+#include "frontend/capture/capture_object_base.h"
 
 namespace ridgel {
 
-class RdCaptureFile : public RdCaptureBase {
+class RdCaptureFile : public CaptureObjectBase {
  public:
   // -1 for either maximum means no limit.
   RdCaptureFile(int maxWidth, int maxHeight) : maxWidth_(maxWidth), maxHeight_(maxHeight) {}
@@ -30,23 +30,6 @@ class RdCaptureFile : public RdCaptureBase {
   int initialize(RdCapStatusCallback status) override;
   int finalize() override { return RD_CAP_OK; }
   const char* getName() override { return name_; }
-
-  int getSensorInfo(const char*, const char**) override { return RD_CAP_NOT_SUPPORTED; }
-  int reserved8(const char*) override { return RD_CAP_NOT_SUPPORTED; }
-  int reserved9(const char*, unsigned char) override { return RD_CAP_NOT_SUPPORTED; }
-  int reserved10(const char*, void*) override { return RD_CAP_NOT_SUPPORTED; }
-  int setSensorOption(const char*, unsigned char) override { return RD_CAP_NOT_SUPPORTED; }
-  int getSensorOption(const char*, unsigned char*) override { return RD_CAP_NOT_SUPPORTED; }
-  int reserved13(const char*, unsigned char) override { return RD_CAP_NOT_SUPPORTED; }
-  int reserved14(const char*, void*) override { return RD_CAP_NOT_SUPPORTED; }
-  int reserved15(const char*, int) override { return RD_CAP_NOT_SUPPORTED; }
-  int reserved16(const char*, int) override { return RD_CAP_NOT_SUPPORTED; }
-  int reserved17(const char*, int) override { return RD_CAP_NOT_SUPPORTED; }
-  int reserved18(const char*, int) override { return RD_CAP_NOT_SUPPORTED; }
-  int reserved19(const char*, unsigned char) override { return RD_CAP_NOT_SUPPORTED; }
-  int reserved20(const char*, void*) override { return RD_CAP_NOT_SUPPORTED; }
-  int reserved21(const char*, unsigned char, unsigned char) override { return RD_CAP_NOT_SUPPORTED; }
-  int reserved22(const char*, void*, void*) override { return RD_CAP_NOT_SUPPORTED; }
 
  private:
   char name_[8] = {'F', 'i', 'l', 'e', 0, 0, 0, 0};

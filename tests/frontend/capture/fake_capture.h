@@ -7,11 +7,11 @@
 #include <string>
 #include <vector>
 
-#include "ridgel/ridgel_capture.h"
+#include "frontend/capture/capture_object_base.h"
 
 namespace ridgel::test {
 
-class FakeCapture : public RdCaptureBase {
+class FakeCapture : public ridgel::CaptureObjectBase {
  public:
   explicit FakeCapture(const char* name, std::vector<std::string>* journal = nullptr)
       : name_(name), journal_(journal) {}
@@ -55,23 +55,6 @@ class FakeCapture : public RdCaptureBase {
     image(id, width, height, pixels, 500, 501);
     finger(id, RD_FINGER_UP);
   }
-
-  int getSensorInfo(const char*, const char**) override { return RD_CAP_NOT_SUPPORTED; }
-  int reserved8(const char*) override { return RD_CAP_NOT_SUPPORTED; }
-  int reserved9(const char*, unsigned char) override { return RD_CAP_NOT_SUPPORTED; }
-  int reserved10(const char*, void*) override { return RD_CAP_NOT_SUPPORTED; }
-  int setSensorOption(const char*, unsigned char) override { return RD_CAP_NOT_SUPPORTED; }
-  int getSensorOption(const char*, unsigned char*) override { return RD_CAP_NOT_SUPPORTED; }
-  int reserved13(const char*, unsigned char) override { return RD_CAP_NOT_SUPPORTED; }
-  int reserved14(const char*, void*) override { return RD_CAP_NOT_SUPPORTED; }
-  int reserved15(const char*, int) override { return RD_CAP_NOT_SUPPORTED; }
-  int reserved16(const char*, int) override { return RD_CAP_NOT_SUPPORTED; }
-  int reserved17(const char*, int) override { return RD_CAP_NOT_SUPPORTED; }
-  int reserved18(const char*, int) override { return RD_CAP_NOT_SUPPORTED; }
-  int reserved19(const char*, unsigned char) override { return RD_CAP_NOT_SUPPORTED; }
-  int reserved20(const char*, void*) override { return RD_CAP_NOT_SUPPORTED; }
-  int reserved21(const char*, unsigned char, unsigned char) override { return RD_CAP_NOT_SUPPORTED; }
-  int reserved22(const char*, void*, void*) override { return RD_CAP_NOT_SUPPORTED; }
 
  private:
   std::string name_;
