@@ -26,7 +26,9 @@ class FakeCapture : public ridgel::CaptureObjectBase {
   RdCapFingerCallback finger = nullptr;
   RdSensorImageCallback image = nullptr;
 
+  // Thread-safe: callbacks may restart sensors while other threads touch.
   int startCapture(const char* id, RdCapFingerCallback f, RdSensorImageCallback i, int) override {
+    std::lock_guard<std::mutex> lock(mutex_);
     started.push_back(id);
     finger = f;
     image = i;
@@ -51,14 +53,22 @@ class FakeCapture : public ridgel::CaptureObjectBase {
 
   // Sends one touch: finger down, an image of width x height, finger up.
   void touch(const char* id, int width, int height, unsigned char* pixels) {
-    finger(id, RD_FINGER_DOWN);
-    image(id, width, height, pixels, 500, 501);
-    finger(id, RD_FINGER_UP);
+    RdCapFingerCallback f;
+    RdSensorImageCallback i;
+    {
+      std::lock_guard<std::mutex> lock(mutex_);
+      f = finger;
+      i = image;
+    }
+    f(id, RD_FINGER_DOWN);
+    i(id, width, height, pixels, 500, 501);
+    f(id, RD_FINGER_UP);
   }
 
  private:
   std::string name_;
   std::vector<std::string>* journal_;
+  std::mutex mutex_;
 };
 
 }  // namespace ridgel::test
