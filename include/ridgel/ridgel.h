@@ -174,7 +174,9 @@ RD_EXPORT int RdCapFinalize(void);
 /* Starts delivering finger events and images of one sensor. */
 RD_EXPORT int RdCapStartCapture(const char* idSensor, RdCapFingerCallback finger,
                                 RdCapImageCallback image);
-/* Stops a sensor; no callback for it after the call returns. */
+/* Stops a sensor; no callback for it after the call returns. Called from
+ * inside a callback while that sensor's next event already waits for the
+ * callback to end, it returns RD_ERROR_WRONG_STATE instead of waiting. */
 RD_EXPORT int RdCapStopCapture(const char* idSensor);
 /* Registers a capture object supplied by the application. */
 RD_EXPORT int RdCapAddPlugin(RdCaptureBase* plugin);

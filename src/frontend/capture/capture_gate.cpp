@@ -8,14 +8,17 @@ void CaptureGate::lock() {
   lockUnlessCancelled(kNever);
 }
 
-bool CaptureGate::lockUnlessCancelled(const std::atomic<bool>& cancelled) {
+bool CaptureGate::lockUnlessCancelled(const std::atomic<bool>& cancelled,
+                                      const std::atomic<bool>* alsoCancelled) {
   const std::thread::id self = std::this_thread::get_id();
   std::unique_lock<std::mutex> lock(mutex_);
   if (depth_ > 0 && owner_ == self) {
     ++depth_;
     return true;
   }
-  released_.wait(lock, [&] { return depth_ == 0 || cancelled.load(); });
+  released_.wait(lock, [&] {
+    return depth_ == 0 || cancelled.load() || (alsoCancelled != nullptr && alsoCancelled->load());
+  });
   if (depth_ != 0) return false;
   owner_ = self;
   depth_ = 1;

@@ -16,9 +16,10 @@ class CaptureGate {
  public:
   // Waits until the gate is free or already held by this thread.
   void lock();
-  // As lock(), but returns false without the gate as soon as cancelled is
-  // set (callers set it, then call wakeWaiters()).
-  bool lockUnlessCancelled(const std::atomic<bool>& cancelled);
+  // As lock(), but returns false without the gate as soon as cancelled (or
+  // alsoCancelled, when given) is set; whoever sets one calls wakeWaiters().
+  bool lockUnlessCancelled(const std::atomic<bool>& cancelled,
+                           const std::atomic<bool>* alsoCancelled = nullptr);
   void unlock();
   bool heldByThisThread();
   // Makes every waiter test its cancel flag again.

@@ -27,6 +27,18 @@ std::atomic<CaptureManager*>& published() {
   return manager;
 }
 
+// Clears a flag when the scope ends, however it ends.
+class ClearOnExit {
+ public:
+  explicit ClearOnExit(std::atomic<bool>& flag) : flag_(flag) {}
+  ~ClearOnExit() { flag_.store(false); }
+  ClearOnExit(const ClearOnExit&) = delete;
+  ClearOnExit& operator=(const ClearOnExit&) = delete;
+
+ private:
+  std::atomic<bool>& flag_;
+};
+
 void clearRelayState() {
   CaptureRelayState& state = captureRelayState();
   state.userStatus.store(nullptr);
@@ -76,6 +88,14 @@ int CaptureManager::initializeAll(RdCapStatusCallback status) {
 
 int CaptureManager::finalizeAll() {
   if (!initialized_) return kNotInitialized;
+  // Inside an application callback, the objects' threads may be waiting for
+  // it to end while finalize waits for them: waiting relays give up.
+  CaptureRelayState& state = captureRelayState();
+  if (state.gate.heldByThisThread()) {
+    state.finalizing.store(true);
+    state.gate.wakeWaiters();
+  }
+  const ClearOnExit clear(state.finalizing);
   for (auto it = registry_.begin(); it != registry_.end(); ++it) it->second->finalize();
   initialized_ = false;
   return kOk;
@@ -108,9 +128,8 @@ int CaptureManager::stopCapture(const char* idSensor) {
   if (state.sensors.waiting(entry).load() > 0) return kWrongState;
   state.sensors.stopping(entry).store(true);
   state.gate.wakeWaiters();
-  const int result = object->stopCapture(idSensor);
-  state.sensors.stopping(entry).store(false);
-  return mapCaptureResult(result);
+  const ClearOnExit clear(state.sensors.stopping(entry));
+  return mapCaptureResult(object->stopCapture(idSensor));
 }
 
 int CaptureManager::loadImageFromFile(const char* path, int res) {

@@ -22,7 +22,7 @@ class SensorGateLock {
   SensorGateLock(CaptureRelayState& state, int entry) : gate_(state.gate) {
     std::atomic<int>& waiting = state.sensors.waiting(entry);
     ++waiting;
-    held_ = gate_.lockUnlessCancelled(state.sensors.stopping(entry));
+    held_ = gate_.lockUnlessCancelled(state.sensors.stopping(entry), &state.finalizing);
     --waiting;
   }
   ~SensorGateLock() {
@@ -41,7 +41,11 @@ class SensorGateLock {
 
 void relayStatusEvent(const char* idSensor, int event) {
   CaptureRelayState& state = captureRelayState();
-  CaptureGateLock lock(state.gate);
+  if (!state.gate.lockUnlessCancelled(state.finalizing)) return;
+  struct Release {
+    CaptureGate& gate;
+    ~Release() { gate.unlock(); }
+  } release{state.gate};
   const RdCapStatusCallback status = state.userStatus.load();
   if (status != nullptr) status(idSensor, event);
 }

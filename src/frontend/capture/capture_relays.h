@@ -17,6 +17,10 @@ struct CaptureRelayState {
   std::atomic<RdCapStatusCallback> userStatus{nullptr};
   SensorCallbackTable sensors;
   CaptureGate gate;
+  // Set while RdCapFinalize runs inside an application callback: relays
+  // waiting for the capture mutex give up, so that objects can join their
+  // threads.
+  std::atomic<bool> finalizing{false};
 };
 
 CaptureRelayState& captureRelayState();

@@ -110,6 +110,8 @@ class ThreadedCapture : public FakeCapture {
     });
     return 0;
   }
+  // Releasing every sensor joins the capture thread too.
+  int finalize() override { return stopCapture(nullptr); }
   int stopCapture(const char*) override {
     {
       std::lock_guard<std::mutex> lock(mutex_);
@@ -170,6 +172,32 @@ TEST_F(CaptureConcurrency, StopFromACallbackDropsAnEventThatArrivesMeanwhile) {
   fake.finger("Fake1", RD_FINGER_DOWN);
   EXPECT_EQ(stopResult.load(), 0);
   EXPECT_EQ(fingerCalls.load(), 0);
+}
+
+std::atomic<int> finalizeResult{1};
+void finalizingFinger(const char*, int) {
+  // Wait until the threaded sensor's relay waits for this callback.
+  SensorCallbacks unused;
+  const int entry = captureRelayState().sensors.find("Thrd1", &unused);
+  const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(5);
+  while (captureRelayState().sensors.waiting(entry).load() == 0 &&
+         std::chrono::steady_clock::now() < deadline) {
+    std::this_thread::yield();
+  }
+  finalizeResult = RdCapFinalize();
+}
+
+TEST_F(CaptureConcurrency, FinalizeFromACallbackLetsWaitingSensorThreadsEnd) {
+  FakeCapture fake("Fake");
+  ThreadedCapture threaded;
+  ASSERT_EQ(RdCapAddPlugin(&fake), 0);
+  ASSERT_EQ(RdCapAddPlugin(&threaded), 0);
+  ASSERT_EQ(RdCapInitialize(nullptr), 0);
+  ASSERT_EQ(RdCapStartCapture("Fake1", finalizingFinger, countingImage), 0);
+  ASSERT_EQ(RdCapStartCapture("Thrd1", countingFinger, countingImage), 0);
+  fake.finger("Fake1", RD_FINGER_DOWN);
+  EXPECT_EQ(finalizeResult.load(), 0);
+  EXPECT_EQ(RdCapFinalize(), RD_ERROR_NOT_INITIALIZED);
 }
 
 }  // namespace
