@@ -54,6 +54,20 @@ TEST(PluginDiscovery, PluginFileNamesBeginWithCapPluginAndEndWithSo) {
   EXPECT_FALSE(isCapturePluginFileName(""));
 }
 
+TEST(PluginDiscovery, EachPluginFileRegistersTheObjectsItHandsOver) {
+  CaptureManager::TEST_discard();
+  CaptureManager& manager = CaptureManager::obtain();
+  const std::pair<const char*, int> cases[] = {
+      {"plugin_alpha", 1},      {"plugin_null_array", 0}, {"plugin_null_name", 0},
+      {"plugin_unresolved", 0}, {"plugin_no_entry", 0},   {"missing_plugin", 0}};
+  for (const auto& [target, registered] : cases) {
+    EXPECT_EQ(loadCapturePlugin(testPlugin(target), manager), registered) << target;
+  }
+  EXPECT_EQ(RdCapStartCapture("PlgA1", nullptr, nullptr), 0);
+  EXPECT_EQ(RdCapStartCapture("PlgU1", nullptr, nullptr), RD_ERROR_UNKNOWN_SENSOR);
+  CaptureManager::TEST_discard();
+}
+
 TEST(PluginDiscovery, LoadsThePluginsBesideTheLibraryAndSkipsBrokenOnes) {
   test::TempFolder folder;
   const std::string library = folder.file("libridgeljava.so");
