@@ -163,6 +163,18 @@ TEST(BmpReader, RleCodesStayInsideTheImage) {
   EXPECT_EQ(r.pixels, (std::vector<uint8_t>{0, 0, 4, 4}));
 }
 
+TEST(BmpReader, CompressionOnTrueColourFilesSetsNoPixel) {
+  // Run-length data only exists for 4 and 8 bits; a 24-bit file that claims
+  // it decodes to index 0 everywhere, which without a palette is black.
+  BmpFields f;
+  f.width = 2;
+  f.bitsPerPixel = 24;
+  f.compression = 1;
+  const ReadResult r = read(layBmp(f, {0x02, 0x07, 0x00, 0x01}));
+  ASSERT_EQ(r.rc, 0);
+  EXPECT_EQ(r.pixels, (std::vector<uint8_t>{0, 0}));
+}
+
 struct HostileCase {
   const char* name;
   void (*change)(BmpFields*, std::vector<uint8_t>*);
