@@ -129,21 +129,23 @@ class ThreadedCapture : public FakeCapture {
   std::thread thread_;
 };
 
+// Returns once a relay of the sensor "Thrd1" waits for the running callback.
+void waitUntilThreadedSensorWaits() {
+  SensorCallbacks unused;
+  const int entry = captureRelayState().sensors.find("Thrd1", &unused);
+  const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(5);
+  while (captureRelayState().sensors.waiting(entry).load() == 0 &&
+         std::chrono::steady_clock::now() < deadline) {
+    std::this_thread::yield();
+  }
+}
+
 std::atomic<int> stopResult{1};
 std::atomic<bool> waitForRelay{false};
 
 // The application callback of the "Fake" sensor stops the threaded sensor.
 void stoppingFinger(const char*, int) {
-  if (waitForRelay) {
-    // Wait until the threaded sensor's relay waits for this callback.
-    SensorCallbacks unused;
-    const int entry = captureRelayState().sensors.find("Thrd1", &unused);
-    const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(5);
-    while (captureRelayState().sensors.waiting(entry).load() == 0 &&
-           std::chrono::steady_clock::now() < deadline) {
-      std::this_thread::yield();
-    }
-  }
+  if (waitForRelay) waitUntilThreadedSensorWaits();
   stopResult = RdCapStopCapture("Thrd1");
 }
 
@@ -176,14 +178,7 @@ TEST_F(CaptureConcurrency, StopFromACallbackDropsAnEventThatArrivesMeanwhile) {
 
 std::atomic<int> finalizeResult{1};
 void finalizingFinger(const char*, int) {
-  // Wait until the threaded sensor's relay waits for this callback.
-  SensorCallbacks unused;
-  const int entry = captureRelayState().sensors.find("Thrd1", &unused);
-  const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(5);
-  while (captureRelayState().sensors.waiting(entry).load() == 0 &&
-         std::chrono::steady_clock::now() < deadline) {
-    std::this_thread::yield();
-  }
+  waitUntilThreadedSensorWaits();
   finalizeResult = RdCapFinalize();
 }
 
