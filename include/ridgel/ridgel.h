@@ -174,13 +174,23 @@ RD_EXPORT int RdCapFinalize(void);
 /* Starts delivering finger events and images of one sensor. */
 RD_EXPORT int RdCapStartCapture(const char* idSensor, RdCapFingerCallback finger,
                                 RdCapImageCallback image);
-/* Stops a sensor; no callback for it after the call returns. */
+/* Stops a sensor; no callback for it after the call returns. Called from
+ * inside a callback while that sensor's next event already waits for the
+ * callback to end, it returns RD_ERROR_WRONG_STATE instead of waiting. */
 RD_EXPORT int RdCapStopCapture(const char* idSensor);
 /* Registers a capture object supplied by the application. */
 RD_EXPORT int RdCapAddPlugin(RdCaptureBase* plugin);
-/* Loads a BMP image and delivers it through the "File" device (res -1: from the file). */
+/* Loads a BMP image and delivers it through the "File" device (res -1: from the file)
+ * to the image callback recorded for "File", on the calling thread, before
+ * returning. Images of up to 1280 x 1280 pixels. */
 RD_EXPORT int RdCapLoadImageFromFile(const char* fileName, int res);
-/* Writes a grey image to a file in the given image format. */
+/* Image file formats of RdCapSaveRawImageToFile. */
+enum { RD_IMAGEFORMAT_BMP = 501 /* uncompressed 8-bit grey BMP */ };
+
+/* Writes a grey image to a file in the given image format (RD_IMAGEFORMAT_BMP).
+ * Returns RD_ERROR_UNSUPPORTED_FORMAT for another format, RD_ERROR_FILE when
+ * the file cannot be written, RD_ERROR_INVALID_ARGUMENT for no pixels or a
+ * width or height not above 0. */
 RD_EXPORT int RdCapSaveRawImageToFile(const unsigned char* raw, int width, int height,
                                       const char* fileName, int imageFormat);
 

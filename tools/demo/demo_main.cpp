@@ -4,6 +4,8 @@
 // gallery. Exit status: 0 everything ran, 1 an unexpected error, 2 bad
 // arguments, 3 the library answered every extraction with
 // RD_ERROR_UNEXPECTED (its engines are missing from this build).
+#include <unistd.h>
+
 #include <chrono>
 #include <cstdio>
 #include <cstdlib>
@@ -165,6 +167,63 @@ void identifyProbes(const std::map<int, std::vector<const Sample*>>& fingers, Ta
   }
 }
 
+// ---- Capture through the built-in "File" device ----------------------------
+
+struct CaptureRun {
+  int images = 0;
+  int quality = RD_ERROR_UNEXPECTED;
+  int minutiae = -1;
+};
+CaptureRun captureRun;
+
+void onCaptureStatus(const char* idSensor, int event) {
+  std::printf("  status: sensor %s %s\n", idSensor, event == RD_SENSOR_PLUG ? "available" : "removed");
+}
+
+// Runs on the thread that loads the image, before RdCapLoadImageFromFile returns.
+void onCaptureImage(const char* idSensor, int width, int height, const unsigned char* raw, int res) {
+  ++captureRun.images;
+  std::vector<std::uint8_t> tpt(ridgel::tools::kTemplateCapacity);
+  int size = ridgel::tools::kTemplateCapacity;
+  captureRun.quality = RdExtract(raw, width, height, res > 0 ? res : 500, tpt.data(), &size, 0);
+  const std::string result = captureRun.quality >= 0 ? "quality class " + std::to_string(captureRun.quality)
+                                                     : describeCode(captureRun.quality);
+  std::printf("  image from %s: %dx%d at %d dpi, RdExtract gave %s\n", idSensor, width, height, res,
+              result.c_str());
+}
+
+// Saves the first sample as a BMP file and captures it back through the
+// "File" device, extracting from the image the callback receives.
+void captureFromFile(const Sample& sample, int res, Tally& tally) {
+  std::printf("\n== Capture (RdCapLoadImageFromFile through the \"File\" device) ==\n");
+  ridgel::tools::GreyImage image;
+  std::string error;
+  if (!ridgel::tools::loadImageFile(sample.file.path, &image, &error)) {
+    std::printf("  %s not read: %s\n", sample.file.stem.c_str(), error.c_str());
+    return;
+  }
+  char path[] = "/tmp/ridgel-demo-XXXXXX.bmp";
+  const int fd = mkstemps(path, 4);
+  if (fd < 0) {
+    std::printf("  no temporary file for the capture demo\n");
+    return;
+  }
+  close(fd);
+  int rc = RdCapSaveRawImageToFile(image.pixels.data(), image.width, image.height, path, RD_IMAGEFORMAT_BMP);
+  tally.note(rc);
+  if (rc == RD_OK) {
+    tally.note(rc = RdCapInitialize(onCaptureStatus));
+    tally.note(rc = RdCapStartCapture("File", nullptr, onCaptureImage));
+    tally.note(rc = RdCapLoadImageFromFile(path, res));
+    std::printf("  RdCapLoadImageFromFile returned %s after %d image(s)\n", describeCode(rc).c_str(),
+                captureRun.images);
+    if (captureRun.images > 0) tally.note(captureRun.quality);
+    RdCapStopCapture("File");
+    RdCapFinalize();
+  }
+  std::remove(path);
+}
+
 }  // namespace
 
 int main(int argc, char** argv) {
@@ -206,6 +265,7 @@ int main(int argc, char** argv) {
     verifyPairs(fingers, tally);
     identifyProbes(fingers, tally);
   }
+  captureFromFile(samples.front(), res, tally);
   RdFinalize();
 
   std::printf("\n== Summary ==\n  %d library calls: %d unexpected failures (%s), %d other errors, %d wrong decisions\n",

@@ -1,0 +1,29 @@
+// A capture object that offers only what the host calls: every operation
+// beyond start, stop, initialise, finalise and name answers "not supported".
+#pragma once
+
+#include "ridgel/ridgel_capture.h"
+
+namespace ridgel {
+
+class CaptureObjectBase : public RdCaptureBase {
+ public:
+  int getSensorInfo(const char*, const char**) override { return RD_CAP_NOT_SUPPORTED; }
+  int reserved8(const char*) override { return RD_CAP_NOT_SUPPORTED; }
+  int reserved9(const char*, unsigned char) override { return RD_CAP_NOT_SUPPORTED; }
+  int reserved10(const char*, void*) override { return RD_CAP_NOT_SUPPORTED; }
+  int setSensorOption(const char*, unsigned char) override { return RD_CAP_NOT_SUPPORTED; }
+  int getSensorOption(const char*, unsigned char*) override { return RD_CAP_NOT_SUPPORTED; }
+  int reserved13(const char*, unsigned char) override { return RD_CAP_NOT_SUPPORTED; }
+  int reserved14(const char*, void*) override { return RD_CAP_NOT_SUPPORTED; }
+  int reserved15(const char*, int) override { return RD_CAP_NOT_SUPPORTED; }
+  int reserved16(const char*, int) override { return RD_CAP_NOT_SUPPORTED; }
+  int reserved17(const char*, int) override { return RD_CAP_NOT_SUPPORTED; }
+  int reserved18(const char*, int) override { return RD_CAP_NOT_SUPPORTED; }
+  int reserved19(const char*, unsigned char) override { return RD_CAP_NOT_SUPPORTED; }
+  int reserved20(const char*, void*) override { return RD_CAP_NOT_SUPPORTED; }
+  int reserved21(const char*, unsigned char, unsigned char) override { return RD_CAP_NOT_SUPPORTED; }
+  int reserved22(const char*, void*, void*) override { return RD_CAP_NOT_SUPPORTED; }
+};
+
+}  // namespace ridgel

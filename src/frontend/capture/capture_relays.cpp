@@ -1,0 +1,78 @@
+// The status, finger and image relays.
+#include "frontend/capture/capture_relays.h"
+
+#include <cstdint>
+#include <cstring>
+
+#include "frontend/capture/scrambled_image.h"
+
+namespace ridgel {
+
+CaptureRelayState& captureRelayState() {
+  static CaptureRelayState state;
+  return state;
+}
+
+namespace {
+
+// Holds the capture mutex for one relay of a sensor's entry, unless the
+// sensor is stopped from inside a callback while this relay waits.
+class SensorGateLock {
+ public:
+  SensorGateLock(CaptureRelayState& state, int entry) : gate_(state.gate) {
+    std::atomic<int>& waiting = state.sensors.waiting(entry);
+    ++waiting;
+    held_ = gate_.lockUnlessCancelled(state.sensors.stopping(entry), &state.finalizing);
+    --waiting;
+  }
+  ~SensorGateLock() {
+    if (held_) gate_.unlock();
+  }
+  SensorGateLock(const SensorGateLock&) = delete;
+  SensorGateLock& operator=(const SensorGateLock&) = delete;
+  explicit operator bool() const { return held_; }
+
+ private:
+  CaptureGate& gate_;
+  bool held_ = false;
+};
+
+}  // namespace
+
+void relayStatusEvent(const char* idSensor, int event) {
+  CaptureRelayState& state = captureRelayState();
+  if (!state.gate.lockUnlessCancelled(state.finalizing)) return;
+  struct Release {
+    CaptureGate& gate;
+    ~Release() { gate.unlock(); }
+  } release{state.gate};
+  const RdCapStatusCallback status = state.userStatus.load();
+  if (status != nullptr) status(idSensor, event);
+}
+
+void relayFingerEvent(const char* idSensor, int event) {
+  CaptureRelayState& state = captureRelayState();
+  SensorCallbacks callbacks;
+  const int entry = state.sensors.find(idSensor, &callbacks);
+  if (entry < 0) return;
+  SensorGateLock lock(state, entry);
+  if (lock && callbacks.finger != nullptr) callbacks.finger(idSensor, event);
+}
+
+void relayImage(const char* idSensor, int width, int height, const unsigned char* rawImage, int resX,
+                int /*resY*/) {
+  CaptureRelayState& state = captureRelayState();
+  SensorCallbacks callbacks;
+  const int entry = state.sensors.find(idSensor, &callbacks);
+  if (entry < 0) return;
+  if (std::strcmp(idSensor, "File") == 0 && rawImage != nullptr && width > 0 && height > 0) {
+    // The "File" device's buffer is its own and writable; only it is
+    // unscrambled.
+    const std::size_t size = static_cast<std::size_t>(width) * static_cast<std::size_t>(height);
+    unscrambleImage(const_cast<unsigned char*>(rawImage), size);
+  }
+  SensorGateLock lock(state, entry);
+  if (lock && callbacks.image != nullptr) callbacks.image(idSensor, width, height, rawImage, resX);
+}
+
+}  // namespace ridgel
