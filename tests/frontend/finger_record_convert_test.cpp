@@ -10,7 +10,7 @@
 #include <string>
 #include <vector>
 
-#include "features/formats/iso_ansi/minutiae_record_builder.h"
+#include "frontend/iso_test_records.h"
 #include "frontend/library_fixture.h"
 #include "support/template_fixtures.h"
 #include "support/test_data.h"
@@ -113,28 +113,12 @@ TEST_F(FingerRecordConvertTest, PeerRecordsConvertAndMatchThemselves) {
   }
 }
 
-// An ISO record of n minutiae spread over 500 x 500 pixels with qualities
-// cycling through 20..100, written with the record builder.
-std::vector<uint8_t> isoRecordWithMinutiae(int n) {
-  MinutiaeRecord r;
-  EXPECT_EQ(kRecordOk, createIsoRecord(r, 500, 500, 197, 197, 1));
-  EXPECT_EQ(kRecordOk, setRecordView(r, 0, 1, 0, 0, 80, n));
-  for (int i = 0; i < n; ++i) {
-    const int x = 20 + (i * 37) % 460, y = 20 + (i * 53 + (i / 12) * 7) % 460;
-    EXPECT_EQ(kRecordOk, setRecordMinutia(r, 0, i, 1 + i % 2, x, y, (i * 29) % 256, 20 + (i * 13) % 81));
-  }
-  std::vector<uint8_t> bytes(1 << 12);
-  int size = static_cast<int>(bytes.size());
-  EXPECT_EQ(kRecordOk, serializeRecord(r, bytes.data(), &size));
-  bytes.resize(static_cast<size_t>(size));
-  return bytes;
-}
-
 // Records holding more minutiae than the matcher are matched on their best
 // minutiae rather than refused.
 TEST_F(FingerRecordConvertTest, OversizedTemplatesMatchOnTheirBestMinutiae) {
   int score = 0;
-  const std::vector<uint8_t> iso108 = isoRecordWithMinutiae(108);
+  const std::vector<uint8_t> iso108 =
+      isoRecordWithMinutiae(108, [](int i) { return 20 + (i * 13) % 81; }, [](int i) { return (i * 29) % 256; });
   EXPECT_EQ(RD_MATCH, RdVerify(iso108.data(), iso108.data(), &score, 0)) << score;
   ASSERT_EQ(RD_OK, RdIdentifyPrepare(iso108.data(), 0));
   EXPECT_EQ(RD_MATCH, RdIdentify(iso108.data(), &score, 0)) << score;

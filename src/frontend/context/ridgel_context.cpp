@@ -128,6 +128,7 @@ int RidgelContext::identify(const unsigned char* referenceTpt, int* score) {
 }
 
 int RidgelContext::lastMatch(MatchedPairs* out) {
+  out->matcherMinutiae = matcher_->limites().maxMinutiae;
   switch (lastOperation_) {
     case kVerify:
       out->pairs = matcher_->obtemParesVerificacao();

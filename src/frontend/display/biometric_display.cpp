@@ -34,6 +34,9 @@ int displayTemplate(const DisplayColors& colors, RidgelContextBase* context,
   MatchedPairs match;
   const int result = context->lastMatch(&match);
   if (result != 0) return result;
+  // The pairs index the template as the matcher held it: an oversized one
+  // cut to its best minutiae. Every minutia is drawn already.
+  if (match.matcherMinutiae > 0) tpl.mantemMinuciasDeMaiorQualidade(match.matcherMinutiae);
   drawing.drawMatches(colors, tpl, match);
   return 0;
 }

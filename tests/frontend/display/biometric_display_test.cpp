@@ -7,6 +7,7 @@
 
 #include "frontend/display/display_colors.h"
 #include "frontend/display/rgb_test_image.h"
+#include "frontend/iso_test_records.h"
 #include "frontend/library_fixture.h"
 #include "matching/synthetic_fingerprints.h"
 
@@ -75,6 +76,26 @@ TEST_F(BiometricDisplayTest, AnIdentificationShowsItsMatch) {
   RgbTestImage image(kSide, kSide);
   ASSERT_EQ(RD_OK, display(image, print, 0));
   EXPECT_GT(image.count(kMatched), 0);
+}
+
+TEST_F(BiometricDisplayTest, AnOversizedRecordShowsTheMatchOfItsBestMinutiae) {
+  // 108 minutiae; the matcher keeps 100: the first 8 have the lowest quality.
+  const std::vector<unsigned char> record = isoRecordWithMinutiae(
+      108, [](int i) { return i < 8 ? 10 : 90; }, [](int i) { return (i * 29) % 256; });
+  int score = 0;
+  ASSERT_EQ(RD_MATCH, RdVerify(record.data(), record.data(), &score, 0));
+  RdSetBiometricDisplayColors(0xFF0000, kMatched, kOff, kOff, 0x0000FF, kMatched);
+  RgbTestImage image(kSide, kSide);
+  ASSERT_EQ(RD_OK, display(image, record, 0));
+  int matched = 0;
+  for (int i = 0; i < 108; ++i) {
+    const bool shown = image.at(isoTestX(i), isoTestY(i)) == kMatched;
+    if (i < 8) {
+      EXPECT_FALSE(shown) << "minutia " << i << " was not compared";
+    }
+    matched += shown;
+  }
+  EXPECT_GT(matched, 80);
 }
 
 TEST_F(BiometricDisplayTest, AContextThatHasNotMatchedYetIsWrongState) {
