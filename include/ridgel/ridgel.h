@@ -16,8 +16,9 @@
  *   template that does not fit returns RD_ERROR_BUFFER_TOO_SMALL.
  * - Context ids are 0..31; RdInitialize creates context 0. Calls on one
  *   context are serialised, calls on different contexts run in parallel.
- *   RdInitialize, RdFinalize and RdSetBiometricDisplayColors must not run
- *   while any other call is running.
+ *   RdInitialize and RdFinalize must not run while any other call is
+ *   running. RdSetBiometricDisplayColors may run at any time: a display
+ *   draws with one whole set of colours, the old or the new.
  */
 #ifndef RIDGEL_RIDGEL_H_
 #define RIDGEL_RIDGEL_H_
@@ -144,8 +145,15 @@ RD_EXPORT int RdEnroll(const unsigned char* raw, int width, int height, int res,
 
 /* ---- Display ----------------------------------------------------------- */
 
-/* Draws the template (and the context's last match; context -1 for none)
- * over the grey image into rgb (width x height x 3 bytes). */
+/* Draws the template's segments and minutiae (and the context's last
+ * match; context -1 for none) over the grey image into rgb (width x height
+ * x 3 bytes: red, green, blue; top row first). Template coordinates are at
+ * 500 dpi and are scaled to res; an image larger than 500 x 500 template
+ * pixels is taken as centred on the template. Returns 0;
+ * RD_ERROR_INVALID_ARGUMENT for a null pointer or a width, height or res
+ * that is not positive; RD_ERROR_INVALID_TEMPLATE when tpt does not read;
+ * RD_ERROR_WRONG_STATE when the context has neither verified nor
+ * identified yet (the template is drawn all the same). */
 RD_EXPORT int RdBiometricDisplayRaw(const unsigned char* tpt, const unsigned char* raw,
                                     int width, int height, int res, unsigned char* rgb,
                                     int context);

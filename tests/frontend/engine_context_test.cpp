@@ -76,7 +76,7 @@ TEST_F(EngineContextTest, EnginesNotYetBuiltReportUnexpected) {
 TEST_F(EngineContextTest, DisplayColorsWorkBeforeInitialize) {
   ASSERT_EQ(RD_OK, RdFinalize());
   EXPECT_EQ(RD_OK, RdSetBiometricDisplayColors(1, 2, 3, 4, 5, 0x1FFFFFFF));
-  const DisplayColors& colors = displayColors();
+  const DisplayColors colors = displayColors().load();
   EXPECT_EQ(1, colors.minutiae);
   EXPECT_EQ(4, colors.matchedSegments);
   EXPECT_EQ(0x1FFFFFFF, colors.matchedDirections);

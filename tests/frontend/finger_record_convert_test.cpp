@@ -1,10 +1,16 @@
-// RdConvertTemplate with ISO/IEC 19794-2 and ANSI INCITS 378 records: our
-// own records and those of other software (skipped without the data folder).
+// ISO/IEC 19794-2 and ANSI INCITS 378 records through the API: conversion of
+// our own records, records of other software (skipped without the data
+// folder) converted and matched, and records larger than the matcher.
+#include <dirent.h>
+#include <sys/stat.h>
+
+#include <algorithm>
 #include <fstream>
 #include <iterator>
 #include <string>
 #include <vector>
 
+#include "frontend/iso_test_records.h"
 #include "frontend/library_fixture.h"
 #include "support/template_fixtures.h"
 #include "support/test_data.h"
@@ -59,27 +65,81 @@ std::vector<uint8_t> readAll(const std::string& path) {
   return std::vector<uint8_t>(std::istreambuf_iterator<char>(in), {});
 }
 
-TEST_F(FingerRecordConvertTest, PeerRecords) {
+// The records of other software: every file of the folder but the decoded
+// .json twins, and every FingerJetFX record.
+std::vector<std::string> peerRecordFiles(const std::string& dir) {
+  std::vector<std::string> files;
+  for (const std::string& sub : {std::string(), std::string("/fjfx-fvc2002-DB1_B")}) {
+    DIR* d = opendir((dir + sub).c_str());
+    if (d == nullptr) continue;
+    while (dirent* e = readdir(d)) {
+      const std::string name = e->d_name;
+      const std::string path = dir + sub + "/" + name;
+      struct stat st {};
+      if (name[0] == '.' || stat(path.c_str(), &st) != 0 || !S_ISREG(st.st_mode)) continue;
+      if (name.size() > 5 && name.substr(name.size() - 5) == ".json") continue;
+      files.push_back(path);
+    }
+    closedir(d);
+  }
+  std::sort(files.begin(), files.end());
+  return files;
+}
+
+// Every record other software wrote reads, converts to ISO and to ANSI and
+// back, and matches itself and its conversions.
+TEST_F(FingerRecordConvertTest, PeerRecordsConvertAndMatchThemselves) {
   RIDGEL_REQUIRE_DATA(dir, "peer-templates");
-  const struct {
-    const char* file;
-    int code;
-  } cases[] = {
-      {"fmr.iso2005", RD_OK},
-      {"fmr.ansi2004", RD_OK},
-      {"iso19794p2v2005-sample.dat", RD_OK},
-      {"safis-iso-probe.dat", RD_OK},
-      {"fmr.ansi2007", RD_ERROR_UNSUPPORTED_FORMAT},
-      {"ansi378v2004-sample.dat", RD_ERROR_UNSUPPORTED_FORMAT},
-  };
-  for (const auto& c : cases) {
-    const std::vector<uint8_t> bytes = readAll(dir + "/" + c.file);
-    ASSERT_FALSE(bytes.empty()) << c.file;
-    for (int format : {1, 200, 201}) {
-      std::vector<uint8_t> out;
-      EXPECT_EQ(c.code, convert(bytes, format, &out)) << c.file << " -> " << format;
+  const std::vector<std::string> files = peerRecordFiles(dir);
+  ASSERT_GT(files.size(), 80u);
+  for (const std::string& file : files) {
+    SCOPED_TRACE(file);
+    const std::vector<uint8_t> bytes = readAll(file);
+    ASSERT_FALSE(bytes.empty());
+    std::vector<uint8_t> out;
+    if (file.find("fmr.ansi2007") != std::string::npos) {  // the 2009 edition: not read
+      EXPECT_EQ(RD_ERROR_UNSUPPORTED_FORMAT, convert(bytes, 200, &out));
+      continue;
+    }
+    int score = 0;
+    EXPECT_EQ(RD_MATCH, RdVerify(bytes.data(), bytes.data(), &score, 0)) << score;
+    for (int format : {200, 201}) {
+      std::vector<uint8_t> record, back;
+      ASSERT_EQ(RD_OK, convert(bytes, format, &record)) << format;
+      ASSERT_EQ(RD_OK, convert(record, 1, &back)) << format;
+      EXPECT_EQ(RD_MATCH, RdVerify(bytes.data(), record.data(), &score, 0)) << format << ": " << score;
+      EXPECT_EQ(RD_MATCH, RdVerify(back.data(), bytes.data(), &score, 0)) << format << ": " << score;
     }
   }
+}
+
+// Records holding more minutiae than the matcher are matched on their best
+// minutiae rather than refused.
+TEST_F(FingerRecordConvertTest, OversizedTemplatesMatchOnTheirBestMinutiae) {
+  int score = 0;
+  const std::vector<uint8_t> iso108 =
+      isoRecordWithMinutiae(108, [](int i) { return 20 + (i * 13) % 81; }, [](int i) { return (i * 29) % 256; });
+  EXPECT_EQ(RD_MATCH, RdVerify(iso108.data(), iso108.data(), &score, 0)) << score;
+  ASSERT_EQ(RD_OK, RdIdentifyPrepare(iso108.data(), 0));
+  EXPECT_EQ(RD_MATCH, RdIdentify(iso108.data(), &score, 0)) << score;
+
+  // 1000 minutiae in the library's own format 3.
+  RdTemplate big(1000, 1);
+  for (int i = 0; i < 1000; ++i) {
+    big.minutiae[i] = makeMinutia(5 + (i * 7) % 490, 5 + (i * 11 + i / 70) % 490, 1, (i * 31) % 360);
+  }
+  big.minutiaCount = 1000;
+  big.segments[0] = makeSegment(0, 1);
+  big.segmentCount = 1;
+  big.calculaSegmento(0);
+  const std::vector<uint8_t> format3 = serialize(big, 3);
+  ASSERT_FALSE(format3.empty());
+  EXPECT_EQ(RD_MATCH, RdVerify(format3.data(), format3.data(), &score, 0)) << score;
+
+  // A record no reader accepts is still refused.
+  std::vector<uint8_t> broken = iso108;
+  broken[26] = 101;  // finger quality above 100
+  EXPECT_EQ(RD_ERROR_INVALID_TEMPLATE, RdVerify(broken.data(), iso108.data(), &score, 0));
 }
 
 }  // namespace

@@ -201,10 +201,11 @@ TEST_F(MatchingApiTest, HostileTemplatesAreSafe) {
     const int r = RdIdentify(casos[i].data(), &score, 0);
     EXPECT_TRUE(r == RD_OK || r == RD_MATCH || r == RD_ERROR_INVALID_TEMPLATE) << r;
   }
-  // Over the limits, and a segment angle the classic reader refuses.
+  // More minutiae than the matcher holds are matched on the best of them;
+  // a segment angle the classic reader refuses is refused.
   int score = 0;
-  EXPECT_EQ(RdVerify(casos[0].data(), consulta.data(), &score, 0), RD_ERROR_INVALID_TEMPLATE);
-  EXPECT_EQ(RdVerify(casos[1].data(), consulta.data(), &score, 0), RD_ERROR_INVALID_TEMPLATE);
+  EXPECT_EQ(RdVerify(casos[0].data(), consulta.data(), &score, 0), RD_OK);
+  EXPECT_EQ(RdVerify(casos[1].data(), consulta.data(), &score, 0), RD_OK);
   EXPECT_EQ(RdVerify(casos[3].data(), consulta.data(), &score, 0), RD_ERROR_INVALID_TEMPLATE);
 }
 

@@ -85,13 +85,37 @@ class SessaoTest : public testing::Test {
         outro(bytesDoDedo(geraDedo(4242, 50))) {}
 
   // A template the reader accepts but whose minutiae exceed the limits.
+  // 60 minutiae joined by 1200 segments: more segments than the matcher
+  // holds. (More minutiae than it holds are not refused: it keeps the best.)
   static std::vector<unsigned char> grandeDemais() {
     RdTemplate t(nullptr);
-    t.reserveMinutiae(150);
-    for (int i = 0; i < 150; ++i) {
+    t.reserveMinutiae(60);
+    t.reserveSegments(1200);
+    for (int i = 0; i < 60; ++i) {
       Minutia m;
       m.x = static_cast<int16_t>(20 + 30 * (i % 15));
       m.y = static_cast<int16_t>(20 + 30 * (i / 15));
+      t.minutiae[t.minutiaCount++] = m;
+    }
+    for (int a = 0; a < 60 && t.segmentCount < 1200; ++a) {
+      for (int b = a + 1; b < 60 && t.segmentCount < 1200; ++b) {
+        Segment s;
+        s.a = static_cast<uint16_t>(a);
+        s.b = static_cast<uint16_t>(b);
+        t.segments[t.segmentCount++] = s;
+      }
+    }
+    return bytesFormato1(t);
+  }
+
+  static std::vector<unsigned char> comMinucias(int n) {
+    RdTemplate t(nullptr);
+    t.reserveMinutiae(n);
+    for (int i = 0; i < n; ++i) {
+      Minutia m;
+      m.x = static_cast<int16_t>(20 + 30 * (i % 15));
+      m.y = static_cast<int16_t>(20 + 30 * (i / 15) + (i % 7));
+      m.angle = static_cast<int16_t>((i * 37) % 360);
       t.minutiae[t.minutiaCount++] = m;
     }
     t.geraSegmentosPadrao();  // format 1 stores no template without segments
@@ -136,6 +160,15 @@ TEST_F(SessaoTest, TemplatesThatDoNotReadOrFit) {
   ASSERT_EQ(sessao.preparaIdentificacao(referencia.data()), kResultadoPronto);
   EXPECT_EQ(sessao.identifica(lixo.data(), &pontos), kResultadoTemplateInvalido);
   EXPECT_EQ(sessao.identifica(grande.data(), &pontos), kResultadoTemplateInvalido);
+}
+
+TEST_F(SessaoTest, MoreMinutiaeThanTheMatcherHoldsAreCutToTheBest) {
+  const auto muitas = comMinucias(150);
+  int32_t pontos = 0;
+  EXPECT_EQ(sessao.verifica(muitas.data(), muitas.data(), &pontos), kResultadoCasou);
+  EXPECT_EQ(sessao.templateReferencia().minutiaCount, 100);
+  EXPECT_EQ(sessao.templateConsulta().minutiaCount, 100);
+  EXPECT_LE(sessao.templateReferencia().segmentCount, 1000);
 }
 
 TEST_F(SessaoTest, FailedPrepareKeepsThePreparedReference) {

@@ -21,4 +21,13 @@ foreach(step "extract;${WORK}/images;${WORK}/templates;--threads;2"
     message(FATAL_ERROR "ridgel-eval ${step}: ${rc}\n${out}${err}")
   endif()
 endforeach()
+# The drawing of a verified pair is written as a BMP file.
+file(GLOB prints "${WORK}/images/*.pgm")
+list(GET prints 0 first)
+list(GET prints 1 second)
+execute_process(COMMAND "${EVAL}" display "${first}" "${WORK}/pair.bmp" --against "${second}"
+                RESULT_VARIABLE rc OUTPUT_VARIABLE out ERROR_VARIABLE err)
+if(NOT rc EQUAL 0 OR NOT EXISTS "${WORK}/pair.bmp")
+  message(FATAL_ERROR "ridgel-eval display: ${rc}\n${out}${err}")
+endif()
 file(REMOVE_RECURSE "${WORK}")

@@ -215,4 +215,51 @@ bool savePgm(const std::string& path, const GreyImage& image, std::string* error
   return writeFileBytes(path, bytes.data(), bytes.size(), error);
 }
 
+bool saveRgbBmp(const std::string& path, int width, int height, const std::vector<std::uint8_t>& rgb,
+                std::string* error) {
+  if (width <= 0 || height <= 0 || width > kMaxImageSide || height > kMaxImageSide ||
+      rgb.size() != static_cast<std::size_t>(width) * static_cast<std::size_t>(height) * 3) {
+    return fail(error, "cannot write " + path + ": bad image size");
+  }
+  const std::uint32_t rowBytes = (static_cast<std::uint32_t>(width) * 3 + 3) & ~3u;
+  const std::uint32_t pixelBytes = rowBytes * static_cast<std::uint32_t>(height);
+  constexpr std::uint32_t kHeaderBytes = 14 + 40;
+  std::vector<std::uint8_t> bytes;
+  bytes.reserve(kHeaderBytes + pixelBytes);
+  auto put16 = [&](std::uint32_t v) {
+    bytes.push_back(static_cast<std::uint8_t>(v));
+    bytes.push_back(static_cast<std::uint8_t>(v >> 8));
+  };
+  auto put32 = [&](std::uint32_t v) {
+    put16(v & 0xFFFFu);
+    put16(v >> 16);
+  };
+  bytes.push_back('B');
+  bytes.push_back('M');
+  put32(kHeaderBytes + pixelBytes);
+  put32(0);
+  put32(kHeaderBytes);
+  put32(40);  // BITMAPINFOHEADER
+  put32(static_cast<std::uint32_t>(width));
+  put32(static_cast<std::uint32_t>(height));  // positive: bottom row first
+  put16(1);
+  put16(24);
+  put32(0);  // no compression
+  put32(pixelBytes);
+  put32(19685);  // 500 dpi in pixels per metre
+  put32(19685);
+  put32(0);
+  put32(0);
+  for (int y = height - 1; y >= 0; --y) {
+    const std::uint8_t* row = rgb.data() + static_cast<std::size_t>(y) * static_cast<std::size_t>(width) * 3;
+    for (int x = 0; x < width; ++x) {
+      bytes.push_back(row[x * 3 + 2]);
+      bytes.push_back(row[x * 3 + 1]);
+      bytes.push_back(row[x * 3]);
+    }
+    for (std::uint32_t pad = static_cast<std::uint32_t>(width) * 3; pad < rowBytes; ++pad) bytes.push_back(0);
+  }
+  return writeFileBytes(path, bytes.data(), bytes.size(), error);
+}
+
 }  // namespace ridgel::tools

@@ -1,5 +1,5 @@
 // An 8-bit grey image in memory and the image files the tools read and write:
-// binary PGM (P5) and 8-bit palette BMP in, binary PGM out. Every read is
+// binary PGM (P5) and 8-bit palette BMP in, binary PGM and 24-bit BMP out. Every read is
 // bounded by the bytes at hand; bad files give an error text, never a crash.
 #pragma once
 
@@ -39,6 +39,11 @@ bool loadImageFile(const std::string& path, GreyImage* out, std::string* error);
 
 // Writes a binary PGM with maxval 255.
 bool savePgm(const std::string& path, const GreyImage& image, std::string* error);
+
+// Writes a 24-bit BMP from width x height RGB pixels (3 bytes each: red,
+// green, blue; row-major, top row first).
+bool saveRgbBmp(const std::string& path, int width, int height, const std::vector<std::uint8_t>& rgb,
+                std::string* error);
 
 // Reads a whole file of at most maxBytes.
 bool readFileBytes(const std::string& path, std::size_t maxBytes, std::vector<std::uint8_t>* out,

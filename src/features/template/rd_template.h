@@ -142,6 +142,10 @@ class RdTemplate : public RdSerializavel {
   int geraSegmentos(bool useDelaunay, bool useNeighbourTriangles, int k, int minDist);
   // geraSegmentos with the standard parameters.
   int geraSegmentosPadrao();
+  // Replaces the segments by the standard graph with their geometry computed
+  // and attribute 63, then normalises (ordenaMinucias): what a load does for
+  // a stored template without segments.
+  void derivaSegmentos();
 
   // ---- Ridges ------------------------------------------------------------
   // Thins every ridge into a polyline of the store. Defined by the ridge
@@ -180,6 +184,10 @@ class RdTemplate : public RdSerializavel {
   int reduzSegmentos(int k);
   // Drops the last k minutiae (clamped) and every segment using one of them.
   void removeUltimasMinucias(int k);
+  // Keeps the n minutiae (n >= 0) of highest recordQuality, an equal quality
+  // keeping the earlier minutia, in their order, and derives the segments
+  // anew from them. Nothing changes when the template holds at most n.
+  void mantemMinuciasDeMaiorQualidade(int n);
   // Removes segments whose two minutiae both still have more than k.
   void podaSegmentos(int k);
   int quantidadeMinucias() const { return minutiaCount; }

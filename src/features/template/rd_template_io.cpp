@@ -68,12 +68,7 @@ const unsigned char* RdTemplate::deserializeWith(ByteView in, bool headerBounded
       if (end == nullptr) continue;
       if (segmentCount > 0) return end;
 
-      geraSegmentosPadrao();
-      for (int k = 0; k < segmentCount; ++k) {
-        calculaSegmento(k);
-        segments[k].attribute = kSegmentAttributeUnknown;
-      }
-      ordenaMinucias();
+      derivaSegmentos();
       return end;
     } catch (...) {
       continue;  // this format failed; try the next one

@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cmath>
 #include <cstdlib>
+#include <numeric>
 #include <vector>
 
 #include "features/template/rd_template.h"
@@ -137,6 +138,33 @@ void RdTemplate::removeUltimasMinucias(int k) {
   }
   segmentCount = kept;
   minutiaCount = remaining;
+}
+
+void RdTemplate::derivaSegmentos() {
+  geraSegmentosPadrao();
+  for (int k = 0; k < segmentCount; ++k) {
+    calculaSegmento(k);
+    segments[k].attribute = kSegmentAttributeUnknown;
+  }
+  ordenaMinucias();
+}
+
+void RdTemplate::mantemMinuciasDeMaiorQualidade(int n) {
+  if (n < 0 || minutiaCount <= n) return;
+  std::vector<int> byQuality(static_cast<size_t>(minutiaCount));
+  std::iota(byQuality.begin(), byQuality.end(), 0);
+  std::stable_sort(byQuality.begin(), byQuality.end(), [this](int a, int b) {
+    return minutiae[a].recordQuality > minutiae[b].recordQuality;
+  });
+  std::vector<bool> keep(static_cast<size_t>(minutiaCount), false);
+  for (int i = 0; i < n; ++i) keep[static_cast<size_t>(byQuality[static_cast<size_t>(i)])] = true;
+  int kept = 0;
+  for (int i = 0; i < minutiaCount; ++i) {
+    if (keep[static_cast<size_t>(i)]) minutiae[kept++] = minutiae[i];
+  }
+  minutiaCount = kept;
+  segmentCount = 0;
+  derivaSegmentos();
 }
 
 void RdTemplate::podaSegmentos(int k) {

@@ -28,13 +28,15 @@ enum FingerprintClass : int32_t {
 
 // One minutia, 16 bytes. Coordinates in pixels of the 500 dpi image (y grows
 // downwards), angle in whole degrees 0..359. Cores and deltas follow the ridge
-// minutiae in a template. The reserved bytes carry no meaning; only the raw
-// dump format stores them.
+// minutiae in a template. The reserved bytes carry no meaning and no format
+// stores them, nor the record quality.
 struct Minutia {
   int16_t x = 0;
   int16_t y = 0;
   uint8_t type = kMinutiaEnding;
-  uint8_t reserved0 = 0;
+  // Quality 0..100 the minutia had in the ISO/ANSI record it was read from,
+  // 0 otherwise; matching keeps the best minutiae of an oversized template.
+  uint8_t recordQuality = 0;
   int16_t angle = 0;
   int16_t curveIndex = 0;  // index of the TemplateCurve of this minutia's ridge
   int16_t curvePoint = 0;  // 0 = not linked to a curve

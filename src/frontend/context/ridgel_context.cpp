@@ -5,6 +5,7 @@
 #include "features/template/rd_template.h"
 #include "features/template/template_records.h"
 #include "frontend/context/code_maps.h"
+#include "matching/segment/resultados_log.h"
 
 namespace ridgel {
 
@@ -124,6 +125,25 @@ int RidgelContext::identify(const unsigned char* referenceTpt, int* score) {
   } catch (...) {
     return -113;
   }
+}
+
+int RidgelContext::lastMatch(MatchedPairs* out) {
+  out->matcherMinutiae = matcher_->limites().maxMinutiae;
+  switch (lastOperation_) {
+    case kVerify:
+      out->pairs = matcher_->obtemParesVerificacao();
+      out->minutiae = matcher_->logVerificacao().minuciasCasadas;
+      out->segments = matcher_->logVerificacao().segmentosCasados;
+      return 0;
+    case kIdentify:
+      out->pairs = matcher_->obtemParesIdentificacao();
+      out->minutiae = matcher_->logIdentificacao().minuciasCasadas;
+      out->segments = matcher_->logIdentificacao().segmentosCasados;
+      return 0;
+    case kNone:
+      break;
+  }
+  return -107;
 }
 
 int RidgelContext::setParameters(ParametrosIdentificador& set,

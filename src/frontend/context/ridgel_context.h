@@ -54,6 +54,8 @@ class RidgelContext : public RidgelContextBase {
   int enroll(const unsigned char* raw, int width, int height, int res, unsigned char* tpt,
              int* tptSize, int* quality, int format) override;
 
+  int lastMatch(MatchedPairs* out) override;
+
   LastOperation lastOperation() const { return lastOperation_; }
   // The matcher session, null until initialize; the display reads the last
   // match from it.

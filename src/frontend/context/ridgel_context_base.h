@@ -2,6 +2,8 @@
 // the exports reach through the ContextTable, in their fixed slot order.
 #pragma once
 
+#include "frontend/context/matched_pairs.h"
+
 namespace ridgel {
 
 // Every operation runs with the context's slot mutex held by the caller;
@@ -29,6 +31,15 @@ class RidgelContextBase {
   virtual int startEnroll() = 0;
   virtual int enroll(const unsigned char* raw, int width, int height, int res,
                      unsigned char* tpt, int* tptSize, int* quality, int format) = 0;
+
+  // Not one of the slots above: the biometric display reads the pairs of
+  // the last successful verification or identification through it. 0 with
+  // *out filled, or -107 when the context has neither verified nor
+  // identified yet.
+  virtual int lastMatch(MatchedPairs* out) {
+    (void)out;
+    return -107;
+  }
 
  protected:
   RidgelContextBase() = default;

@@ -1,13 +1,17 @@
-// The six process-wide colours of the biometric display.
+// The six colours of the biometric display and the process-wide set that
+// RdSetBiometricDisplayColors changes.
 #pragma once
 
+#include <atomic>
 #include <cstdint>
 
 namespace ridgel {
 
-// 0xRRGGBB colours; kDoNotDraw suppresses the element.
+// 0xRRGGBB colours; kDoNotDraw suppresses the element. A plain value: the
+// drawing code works on a copy taken once per call.
 struct DisplayColors {
   static constexpr int32_t kDoNotDraw = 0x1FFFFFFF;
+  static constexpr int kCount = 6;
 
   int32_t minutiae = 0xFF0000;
   int32_t matchedMinutiae = 0xFF00FF;
@@ -15,10 +19,28 @@ struct DisplayColors {
   int32_t matchedSegments = 0xFF00FF;
   int32_t directions = 0x0000FF;
   int32_t matchedDirections = 0xFF00FF;
+
+  static bool drawn(int32_t colour) { return colour != kDoNotDraw; }
 };
 
-// The process's colours. Not guarded: applications change colours while no
-// other call runs.
-DisplayColors& displayColors();
+// The process's colours, starting at the defaults. Thread-safe: the six
+// values sit in atomics under a sequence counter, so a reader always gets
+// one whole set as some store left it, never a mix of two stores.
+class SharedDisplayColors {
+ public:
+  SharedDisplayColors();
+  SharedDisplayColors(const SharedDisplayColors&) = delete;
+  SharedDisplayColors& operator=(const SharedDisplayColors&) = delete;
+
+  DisplayColors load() const;
+  void store(const DisplayColors& colors);
+
+ private:
+  // Even while no store runs; odd during a store.
+  std::atomic<uint32_t> sequence_{0};
+  std::atomic<int32_t> values_[DisplayColors::kCount];
+};
+
+SharedDisplayColors& displayColors();
 
 }  // namespace ridgel

@@ -32,7 +32,11 @@ RdSessaoIdentificacao::RdSessaoIdentificacao(const ParametrosIdentificador* iden
 RdSessaoIdentificacao::~RdSessaoIdentificacao() = default;
 
 bool RdSessaoIdentificacao::le(RdTemplate& t, const unsigned char* bytes) const {
-  return t.deserializa(bytes) != nullptr && identificador_->fitsCapacity(t);
+  if (t.deserializa(bytes) == nullptr) return false;
+  // Records of other software may hold more minutiae than the matcher does:
+  // it compares the best of them.
+  t.mantemMinuciasDeMaiorQualidade(limites_.maxMinutiae);
+  return identificador_->fitsCapacity(t);
 }
 
 void RdSessaoIdentificacao::defineParametrosIdentificacao(

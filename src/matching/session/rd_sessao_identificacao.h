@@ -103,8 +103,9 @@ class RdSessaoIdentificacao {
                                        const int32_t* minuciasConsulta, int32_t quantidade);
 
  private:
-  // Reads bytes into t; false when no format reads them or the template
-  // exceeds the matcher's limits.
+  // Reads bytes into t, keeping the maxMinutiae minutiae of highest record
+  // quality (with segments derived anew) when it holds more; false when no
+  // format reads them or the template still exceeds the matcher's limits.
   bool le(RdTemplate& t, const unsigned char* bytes) const;
   int32_t verificaTemplates(int32_t* pontos);
   int32_t identificaTemplate(int32_t* pontos);

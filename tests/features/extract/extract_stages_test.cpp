@@ -77,7 +77,7 @@ TEST(MinutiaImport, RecordCarriesPositionTypeAndAngleOnly) {
   EXPECT_EQ(180, a.angle);
   EXPECT_EQ(0, a.curveIndex);
   EXPECT_EQ(0, a.curvePoint);
-  EXPECT_EQ(0, a.reserved0);
+  EXPECT_EQ(0, a.recordQuality);
   nbis::MINUTIA fork = ending;
   fork.type = nbis::kBifurcation;
   EXPECT_EQ(kMinutiaBifurcation, toTemplateMinutia(fork, 32).type);

@@ -86,6 +86,35 @@ TEST(TemplateEditing, PodaSegmentos) {
   EXPECT_EQ(segmentPairs(*t), (std::vector<std::pair<int, int>>{{0, 1}, {0, 2}, {1, 3}, {2, 3}}));
 }
 
+TEST(TemplateEditing, KeepsTheMinutiaeOfHighestRecordQuality) {
+  // Qualities 10, 90, 50, 90, 50, 0: the best three are 1 and 3 (90) and 2,
+  // the earlier of the two of quality 50; they keep their order.
+  auto t = makeTemplate({{10, 10, 1, 0}, {100, 10, 1, 0}, {10, 100, 2, 0}, {100, 100, 1, 0},
+                         {200, 50, 2, 0}, {50, 200, 1, 0}},
+                        {{0, 1}, {4, 5}});
+  const uint8_t qualities[] = {10, 90, 50, 90, 50, 0};
+  for (int i = 0; i < 6; ++i) t->minutiae[i].recordQuality = qualities[i];
+  t->mantemMinuciasDeMaiorQualidade(6);
+  EXPECT_EQ(t->minutiaCount, 6) << "nothing to drop";
+  EXPECT_EQ(t->segmentCount, 2);
+
+  t->mantemMinuciasDeMaiorQualidade(3);
+  ASSERT_EQ(t->minutiaCount, 3);
+  EXPECT_EQ(t->minutiae[0].x, 100);
+  EXPECT_EQ(t->minutiae[0].y, 10);
+  EXPECT_EQ(t->minutiae[1].x, 10);  // quality 50, ahead of the other 50
+  EXPECT_EQ(t->minutiae[1].y, 100);
+  EXPECT_EQ(t->minutiae[2].x, 100);
+  EXPECT_EQ(t->minutiae[2].y, 100);
+  // Segments are derived anew among the kept minutiae.
+  EXPECT_GT(t->segmentCount, 0);
+  for (int i = 0; i < t->segmentCount; ++i) {
+    EXPECT_LT(t->segments[i].a, 3);
+    EXPECT_LT(t->segments[i].b, 3);
+    EXPECT_EQ(t->segments[i].attribute, kSegmentAttributeUnknown);
+  }
+}
+
 TEST(TemplateEditing, LoadAndCopyLists) {
   const Minutia m[] = {makeMinutia(0, 0, 1, 0), makeMinutia(30, 40, 1, 0)};
   const uint8_t pairs[] = {0, 1, 1, 7};

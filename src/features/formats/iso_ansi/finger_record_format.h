@@ -41,10 +41,12 @@ inline bool hasIdentifier(ByteView b) {
          b.data[3] == 0;
 }
 
-// True when bytes 4..7 are " 20"+0 (the 2004/2005 editions).
+// True when bytes 4..7 are " 20"+0, the version of the 2004/2005 editions.
+// "020"+0, which some writers of those editions put there, is taken as the
+// same version.
 inline bool hasVersion(ByteView b) {
-  return b.size >= kVersionOffset + 4 && b.data[4] == ' ' && b.data[5] == '2' &&
-         b.data[6] == '0' && b.data[7] == 0;
+  return b.size >= kVersionOffset + 4 && (b.data[4] == ' ' || b.data[4] == '0') &&
+         b.data[5] == '2' && b.data[6] == '0' && b.data[7] == 0;
 }
 
 // Template degrees (any int) -> 0..359.

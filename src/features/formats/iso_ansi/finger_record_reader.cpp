@@ -121,6 +121,44 @@ bool startsWithSegmentTag(ByteView data) {
   return true;
 }
 
+// The bytes the block at `block` occupies, header included, when its length
+// field is read in `form`; 0 when the field cannot describe a block.
+size_t blockSpan(const unsigned char* block, BlockLengthForm form) {
+  const size_t field = loadU16BE(block + 2);
+  if (form == BlockLengthForm::kDataOnly) return field + kBlockHeaderSize;
+  return field >= kBlockHeaderSize ? field : 0;
+}
+
+// True when the blocks in [start, end) of `record`, read in `form`, follow
+// one another up to exactly `end`.
+bool blocksFillExactly(const unsigned char* record, size_t start, size_t end, BlockLengthForm form) {
+  size_t pos = start;
+  while (pos < end) {
+    if (end - pos < kBlockHeaderSize) return false;
+    const size_t span = blockSpan(record + pos, form);
+    if (span == 0 || span > end - pos) return false;
+    pos += span;
+  }
+  return true;
+}
+
+// How to read the block lengths of one extended data area. Records of other
+// software, and those this library wrote before it followed ISO/IEC
+// 19794-2:2005, count ISO block lengths either way; the standard's form is
+// taken unless only the other one fills the area exactly.
+BlockLengthForm readingForm(const unsigned char* record, size_t start, size_t end,
+                            RecordStandard standard) {
+  const BlockLengthForm preferred = blockLengthForm(standard);
+  const BlockLengthForm other = preferred == BlockLengthForm::kDataOnly
+                                    ? BlockLengthForm::kWholeBlock
+                                    : BlockLengthForm::kDataOnly;
+  if (!blocksFillExactly(record, start, end, preferred) &&
+      blocksFillExactly(record, start, end, other)) {
+    return other;
+  }
+  return preferred;
+}
+
 }  // namespace
 
 size_t maxRecordLength(RecordStandard standard) {
@@ -189,23 +227,25 @@ const unsigned char* readRecord(RdTemplate* t, ByteView in, RecordStandard stand
     m.angle = static_cast<int16_t>(ansi ? ansiAngleDegrees(angleByte) : isoAngleDegrees(angleByte));
     m.curveIndex = 0;
     m.curvePoint = 0;
+    m.recordQuality = minutiaQuality;
     admit(t, m);
     t->minutiae[i] = m;
   }
 
   // Extended data of the first view: walk its blocks. A block whose length
-  // is below its own 4 header bytes, or that runs past the extended data or
-  // the record, ends the walk.
+  // field cannot describe it, or that runs past the extended data or the
+  // record, ends the walk.
   const size_t extendedLength = r.u16be();
   if (!r.ok()) return nullptr;
   const size_t start = r.position();
   const size_t end = start + extendedLength < length ? start + extendedLength : length;
+  const BlockLengthForm form = readingForm(in.data, start, end, standard);
   size_t pos = start;
   while (pos + kBlockHeaderSize <= end) {
     const uint16_t type = loadU16BE(in.data + pos);
-    const size_t blockLength = loadU16BE(in.data + pos + 2);
-    if (blockLength < kBlockHeaderSize || blockLength > end - pos) break;
-    const ByteView data(in.data + pos + kBlockHeaderSize, blockLength - kBlockHeaderSize);
+    const size_t span = blockSpan(in.data + pos, form);
+    if (span == 0 || span > end - pos) break;
+    const ByteView data(in.data + pos + kBlockHeaderSize, span - kBlockHeaderSize);
     if (type == kBlockSegments && startsWithSegmentTag(data)) {
       if (!readSegments(t, ByteView(data.data + kSegmentTagSize, data.size - kSegmentTagSize))) {
         return nullptr;
@@ -213,7 +253,7 @@ const unsigned char* readRecord(RdTemplate* t, ByteView in, RecordStandard stand
     } else if (!ansi && type == kBlockCoresDeltas) {
       if (!readCoresDeltas(t, data, res)) return nullptr;
     }
-    pos += blockLength;
+    pos += span;
   }
   return in.data + pos;
 }

@@ -5,6 +5,7 @@
 #include <algorithm>
 #include <vector>
 
+#include "features/formats/iso_ansi/cbeff_product_identifier.h"
 #include "features/formats/iso_ansi/finger_record_format.h"
 #include "features/formats/iso_ansi/minutiae_record_builder.h"
 #include "features/formats/iso_ansi/record_block_lists.h"
@@ -173,6 +174,7 @@ unsigned char* writeAnsiRecord(const RdTemplate* t, unsigned char* out, int* siz
   MinutiaeRecord record;
   if (createAnsiRecord(record, width, height, kTemplateResolution, kTemplateResolution, 1) !=
           kRecordOk ||
+      setRecordProductIdentifier(record, kCbeffProductOwner, kCbeffProductType) != kRecordOk ||
       setRecordView(record, 0, 0, 0, 0, recordQuality(*t), total) != kRecordOk) {
     return nullptr;
   }

@@ -63,10 +63,12 @@ bool validView(const MinutiaeRecord& record, int view) {
          record.views.size() == record.extended.size();
 }
 
-// Sum of a view's block lengths.
+// The bytes of a view's blocks, each with its 4 header bytes.
 size_t extendedLength(const RecordExtendedData& ext) {
   size_t total = 0;
-  for (const RecordBlock& b : ext.blocks) total += b.length;
+  for (const RecordBlock& b : ext.blocks) {
+    if (!b.data.empty()) total += kBlockHeaderSize + b.data.size();
+  }
   return total;
 }
 
@@ -82,6 +84,13 @@ int createIsoRecord(MinutiaeRecord& record, int width, int height, int xResoluti
                     int yResolution, int viewCount) {
   return createRecord(record, RecordStandard::kIso, width, height, xResolution, yResolution,
                       viewCount);
+}
+
+int setRecordProductIdentifier(MinutiaeRecord& record, uint16_t owner, uint16_t type) {
+  if (record.standard != RecordStandard::kAnsi) return kRecordBadArgument;
+  storeU16BE(record.header.data() + kAnsiProductOffset, owner);
+  storeU16BE(record.header.data() + kAnsiProductOffset + 2, type);
+  return kRecordOk;
 }
 
 int setRecordView(MinutiaeRecord& record, int view, int fingerPosition, int viewNumber,
@@ -154,7 +163,7 @@ int setRecordBlock(MinutiaeRecord& record, int view, int index, uint16_t type, s
   RecordBlock& b = ext.blocks[static_cast<size_t>(index)];
   b.data.assign(data, data + size);
   b.type = type;
-  b.length = static_cast<uint16_t>(size + kBlockHeaderSize);
+  b.length = static_cast<uint16_t>(blockLengthField(blockLengthForm(record.standard), size));
   return kRecordOk;
 }
 
@@ -197,7 +206,7 @@ int serializeRecord(MinutiaeRecord& record, uint8_t* out, int* size) {
     w.writeBytes(v.minutiae.data(), kMinutiaEntrySize * v.minutiaCount);
     w.u16be(ext.totalLength);
     for (const RecordBlock& b : ext.blocks) {
-      if (b.length == 0) continue;
+      if (b.data.empty()) continue;
       w.u16be(b.type);
       w.u16be(b.length);
       w.writeBytes(b.data.data(), b.data.size());

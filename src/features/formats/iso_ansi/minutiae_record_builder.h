@@ -23,9 +23,25 @@ constexpr size_t kViewHeaderSize = 4;
 constexpr size_t kMinutiaEntrySize = 6;
 constexpr size_t kExtendedLengthSize = 2;
 constexpr size_t kBlockHeaderSize = 4;
-// A block's u16 length field counts its 4 header bytes, so its data holds at
-// most 65531 bytes.
+// A view's extended data, blocks with their 4 header bytes, is at most 65535
+// bytes long (its u16 length field), so one block's data at most 65531.
 constexpr size_t kMaxBlockDataSize = 0xFFFF - kBlockHeaderSize;
+
+// What an extended-data block's u16 length field counts. ANSI INCITS
+// 378-2004 counts the whole block, its type and length fields included;
+// ISO/IEC 19794-2:2005 counts the block's data alone. The view's extended
+// data length counts every byte of its blocks in both.
+enum class BlockLengthForm : uint8_t { kWholeBlock, kDataOnly };
+
+constexpr BlockLengthForm blockLengthForm(RecordStandard standard) {
+  return standard == RecordStandard::kAnsi ? BlockLengthForm::kWholeBlock
+                                           : BlockLengthForm::kDataOnly;
+}
+
+// The length field of a block of `dataSize` data bytes.
+constexpr size_t blockLengthField(BlockLengthForm form, size_t dataSize) {
+  return form == BlockLengthForm::kWholeBlock ? dataSize + kBlockHeaderSize : dataSize;
+}
 // Coordinates of minutiae, cores and deltas are 14-bit fields.
 constexpr int kMaxRecordCoordinate = 0x3FFF;
 constexpr int kMaxRecordQuality = 100;
@@ -39,8 +55,8 @@ constexpr uint16_t kBlockRidgeCounts = 0x0001;
 constexpr uint16_t kBlockCoresDeltas = 0x0002;
 constexpr uint16_t kBlockSegments = 0x1001;
 
-// One extended-data block. `length` is the data size + 4; a slot never set
-// has length 0 and contributes no bytes.
+// One extended-data block. `length` is its length field as written (see
+// BlockLengthForm); a slot never set has no data and contributes no bytes.
 struct RecordBlock {
   uint16_t type = 0;
   uint16_t length = 0;
@@ -83,6 +99,10 @@ int createAnsiRecord(MinutiaeRecord& record, int width, int height, int xResolut
 int createIsoRecord(MinutiaeRecord& record, int width, int height, int xResolution,
                     int yResolution, int viewCount);
 
+// Sets the CBEFF product identifier of an ANSI record: owner and type, in
+// that order. 1 for an ISO record, which has no such field.
+int setRecordProductIdentifier(MinutiaeRecord& record, uint16_t owner, uint16_t type);
+
 // Sets a view's header and allocates its zeroed minutia entries. 1 unless
 // view < view count, position <= 10, view number <= 15, impression <= 8,
 // quality <= 100 and 0 <= minutiaCount <= 255.
@@ -99,14 +119,15 @@ int setRecordMinutia(MinutiaeRecord& record, int view, int index, int type, int 
 int setRecordBlockCount(MinutiaeRecord& record, int view, int count);
 
 // Copies `size` bytes of data into a block slot with its type and length
-// (size + 4). 1 for a bad view or index, size 0 or above 65531, or no data.
+// field (size + 4 for ANSI, size for ISO). 1 for a bad view or index, size 0
+// or above 65531, or no data.
 int setRecordBlock(MinutiaeRecord& record, int view, int index, uint16_t type, size_t size,
                    const uint8_t* data);
 
 // ---- Writing -------------------------------------------------------------
 
 // The record's length in bytes: header + for each view 4 + 6 x minutia count
-// + 2 + the sum of its block lengths. 0 when a length field cannot hold it
+// + 2 + the bytes of its blocks (4 + data each). 0 when a length field cannot hold it
 // (a view's extended data above 65535, an ANSI record above 65535, any
 // record above INT32_MAX).
 size_t recordLength(const MinutiaeRecord& record);

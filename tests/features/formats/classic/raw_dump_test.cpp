@@ -25,7 +25,7 @@ void fillSample(RdTemplate& t) {
     m.x = int16_t(-32768 + 1000 * i);
     m.y = int16_t(32767 - i);
     m.type = uint8_t(i == 2 ? kMinutiaCore : kMinutiaBifurcation);
-    m.reserved0 = 0x55;  // reserved bytes never reach the dump
+    m.recordQuality = 0x55;  // neither it nor the reserved bytes reach the dump
     m.angle = int16_t(100 + i);
     m.curveIndex = int16_t(7 + i);
     m.curvePoint = int16_t(-1 - i);

@@ -2,8 +2,11 @@
 """Independent decoder for the ISO/IEC 19794-2 and ANSI INCITS 378 records
 the library writes. Runs the emitter (first argument, optional data folder
 as second), decodes every record it prints and checks the record length,
-the view and extended-data lengths, every block length, the "SEG" and core
-and delta blocks, and that every minutia lies inside the declared image."""
+the view and extended-data lengths, every block length as its standard
+counts it (ISO/IEC 19794-2:2005: the block's data; ANSI INCITS 378-2004: the
+whole block with its 4 header bytes), the "SEG" and core and delta blocks,
+that every minutia lies inside the declared image, and that an ANSI record
+names a non-zero CBEFF product owner and type."""
 
 import subprocess
 import sys
@@ -32,8 +35,8 @@ def decode(b, code):
         length, at = u32(b, 8), 12
     else:
         length, at = u16(b, 8), 14
-        if u32(b, 10) != 0:
-            problems.append("product identifier not 0")
+        if u16(b, 10) == 0 or u16(b, 12) == 0:
+            problems.append("CBEFF product owner or type is 0")
     if length != len(b):
         problems.append("record length %d, bytes %d" % (length, len(b)))
     width, height = u16(b, at + 2), u16(b, at + 4)
@@ -74,13 +77,14 @@ def decode(b, code):
             problems.append("extended data runs past the record")
         kinds = []
         while at < ext_end:
-            kind, block_length = u16(b, at), u16(b, at + 2)
-            if block_length < 4 or at + block_length > ext_end:
-                problems.append("block length %d at %d" % (block_length, at))
+            kind, length_field = u16(b, at), u16(b, at + 2)
+            span = length_field + 4 if code == ISO else length_field
+            if span < 4 or at + span > ext_end:
+                problems.append("block length %d at %d" % (length_field, at))
                 break
-            problems += check_block(kind, b[at + 4:at + block_length], n, width, height)
+            problems += check_block(kind, b[at + 4:at + span], n, width, height)
             kinds.append(kind)
-            at += block_length
+            at += span
         expected = [0x0002, 0x1001] if code == ISO else [0x1001]
         if kinds != expected:
             problems.append("blocks %r" % kinds)
@@ -120,7 +124,7 @@ def check_block(kind, data, n, width, height):
 
 
 def main():
-    command = [sys.argv[1]] + sys.argv[2:3]
+    command = sys.argv[1:]
     lines = subprocess.run(command, check=True, capture_output=True, text=True).stdout.split("\n")
     failures, records = [], 0
     for line in filter(None, lines):

@@ -1,20 +1,28 @@
 // Writes ISO and ANSI records of a set of templates to stdout, one a line:
 // "<name> <format code> <minutiae written> <hex bytes>", for the independent
-// decoder check_finger_records.py. With a folder argument, every *.iso
-// record in it is read and written again in both formats.
+// decoder check_finger_records.py. Every folder argument is searched for
+// *.iso records, which are read and written again in both formats, and for
+// *.pgm fingerprint images (500 dpi unless the folder name holds "DB2", 569
+// dpi), whose extracted templates are written in both formats. With
+// --stride N only every N-th image of a folder is extracted.
 #include <dirent.h>
 
+#include <algorithm>
 #include <cstdio>
+#include <cstdlib>
 #include <fstream>
 #include <iterator>
 #include <memory>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include "features/formats/iso_ansi/serializador_ansi.h"
 #include "features/formats/iso_ansi/serializador_iso.h"
 #include "features/formats/serializer_registry.h"
 #include "features/template/rd_template.h"
+#include "ridgel/ridgel.h"
+#include "support/pgm.h"
 
 namespace {
 
@@ -87,12 +95,34 @@ int main(int argc, char** argv) {
   std::vector<std::pair<int, int>> huge(32500, {0, 1});
   emitBoth("large-seg-block", *make(std::vector<Spec>(200, {10, 10, 2, 0}), huge, 300, 300, 5));
 
-  if (argc > 1) {
-    const std::string dir = argv[1];
+  int stride = 1;
+  std::vector<std::string> dirs;
+  for (int i = 1; i < argc; ++i) {
+    const std::string arg = argv[i];
+    if (arg == "--stride" && i + 1 < argc) {
+      stride = std::max(1, std::atoi(argv[++i]));
+    } else {
+      dirs.push_back(arg);
+    }
+  }
+  struct Image {
+    std::string name, path;
+    int res;
+    std::vector<unsigned char> tpt;  // format 1; empty when extraction failed
+  };
+  std::vector<Image> images;
+  for (const std::string& dir : dirs) {
+    std::vector<std::string> files;
     if (DIR* d = opendir(dir.c_str())) {
-      while (dirent* e = readdir(d)) {
-        const std::string file = e->d_name;
-        if (file.size() <= 4 || file.substr(file.size() - 4) != ".iso") continue;
+      while (dirent* e = readdir(d)) files.push_back(e->d_name);
+      closedir(d);
+    }
+    std::sort(files.begin(), files.end());
+    const int res = dir.find("DB2") != std::string::npos ? 569 : 500;
+    int seen = 0;
+    for (const std::string& file : files) {
+      const std::string ext = file.size() > 4 ? file.substr(file.size() - 4) : "";
+      if (ext == ".iso") {
         std::ifstream in(dir + "/" + file, std::ios::binary);
         const std::vector<unsigned char> bytes(std::istreambuf_iterator<char>(in), {});
         RdTemplate t(1, 1);
@@ -101,9 +131,43 @@ int main(int argc, char** argv) {
           continue;
         }
         emitBoth(file, t);
+      } else if (ext == ".pgm" && seen++ % stride == 0) {
+        images.push_back({dir.substr(dir.find_last_of('/') + 1) + "/" + file, dir + "/" + file, res, {}});
       }
-      closedir(d);
     }
+  }
+  if (images.empty() || RdInitialize() != RD_OK) return 0;
+  // One context per thread, each extracting every kThreads-th image.
+  constexpr int kThreads = 3;
+  std::vector<std::thread> workers;
+  for (int w = 0; w < kThreads; ++w) {
+    workers.emplace_back([&images, w] {
+      int context = 0;
+      if (w > 0 && RdCreateContext(&context) != RD_OK) return;
+      for (size_t i = static_cast<size_t>(w); i < images.size(); i += kThreads) {
+        const auto image = ridgel::test::readPgm(images[i].path);
+        if (!image) continue;
+        std::vector<unsigned char> tpt(1 << 16);
+        int size = static_cast<int>(tpt.size());
+        if (RdExtract(image->pixels.data(), image->width, image->height, images[i].res, tpt.data(), &size,
+                      context) < 0) {
+          continue;
+        }
+        tpt.resize(static_cast<size_t>(size));
+        images[i].tpt = std::move(tpt);
+      }
+    });
+  }
+  for (std::thread& t : workers) t.join();
+  RdFinalize();
+  for (const Image& image : images) {
+    RdTemplate t(1, 1);
+    if (image.tpt.empty() ||
+        t.deserializeBounded(ridgel::ByteView(image.tpt.data(), image.tpt.size())) == nullptr) {
+      std::printf("%s unreadable\n", image.name.c_str());
+      continue;
+    }
+    emitBoth(image.name, t);
   }
   return 0;
 }

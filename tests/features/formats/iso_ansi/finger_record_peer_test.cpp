@@ -45,7 +45,7 @@ TEST(FingerRecordPeers, ReadThroughTheRegistry) {
       {"fmr.iso2005", kFormatIso, 27, 512, 512, 24 + 4 + 27 * 6 + 2},
       {"fmr.ansi2004", kFormatAnsi, 27, 512, 512, 26 + 4 + 27 * 6 + 2},
       {"fmr.ansi2007", 0, 0, 0, 0, 0},
-      {"ansi378v2004-sample.dat", 0, 0, 0, 0, 0},  // version "020"
+      {"ansi378v2004-sample.dat", kFormatAnsi, 27, 512, 512, 26 + 4 + 27 * 6 + 2},  // version "020"
       {"iso19794p2v2005-sample.dat", kFormatIso, 27, 512, 512, 24 + 4 + 27 * 6 + 2},
       {"safis-iso-probe.dat", kFormatIso, 38, 224, 288, 263},
       {"safis-iso-nonmatching.dat", kFormatIso, 39, 208, 320, 269},

@@ -17,16 +17,16 @@ using test::finger::hexBytes;
 
 // The worked ISO example: header 0..23, view 24..27, minutiae 28..39,
 // extended data length 40..41, core and delta block 42..47, "SEG" block
-// 48..59 (count at 56..57, pair at 58..59).
+// 48..59 (count at 56..57, pair at 58..59). Block lengths count the data.
 std::vector<uint8_t> isoExample() {
   return hexBytes(
       "464d5200 20323000 0000003c 0000 012c 0190 00c5 00c5 01 00"
       "00003c02 4064 0078 95 00 808c 005a 0e 00"
-      "0012 0002 0006 00 00 1001 000c 53454700 0100 0001");
+      "0012 0002 0002 00 00 1001 0008 53454700 0100 0001");
 }
 
 // The worked ANSI example: header 0..25, view 26..29, minutiae 30..41,
-// extended data 42..55.
+// extended data 42..55. Block lengths count the whole block.
 std::vector<uint8_t> ansiExample() {
   return hexBytes(
       "464d5200 20323000 0038 00000000 0000 012c 0190 00c5 00c5 01 00"
@@ -50,8 +50,13 @@ TEST(FingerRecordReader, DamagedRecords) {
   const ReadCase cases[] = {
       {"intact ISO", false, [](auto&) {}, true, 2, 1, 60},
       {"intact ANSI", true, [](auto&) {}, true, 2, 1, 56},
-      {"block length 0 ends the walk", false, [](auto& b) { put16(b, 44, 0); }, true, 2, 0, 42},
-      {"block length 3 ends the walk", false, [](auto& b) { put16(b, 44, 3); }, true, 2, 0, 42},
+      // Lengths counting the whole block, as records of other software and
+      // this library's older ISO records have them, read when only that
+      // form fills the extended data exactly.
+      {"ISO blocks counted whole", false, [](auto& b) { put16(b, 44, 6); put16(b, 50, 12); }, true, 2, 1, 60},
+      {"ANSI blocks counted as data", true, [](auto& b) { put16(b, 46, 8); }, true, 2, 1, 56},
+      {"block past the extended data ends the walk", false, [](auto& b) { put16(b, 44, 0x100); }, true, 2, 0, 42},
+      {"ANSI block length 3 ends the walk", true, [](auto& b) { put16(b, 46, 3); }, true, 2, 0, 44},
       {"block past the extended data", false, [](auto& b) { put16(b, 50, 13); }, true, 2, 0, 48},
       {"extended data past the record", false, [](auto& b) { put16(b, 40, 0xFFFF); }, true, 2, 1, 60},
       {"record length cuts the last block", false, [](auto& b) { b[11] = 59; }, true, 2, 0, 48},

@@ -28,9 +28,9 @@ TEST(FingerRecordWriter, WorkedExamples) {
   EXPECT_EQ(writeFormat(*t, kFormatIso),
             hexBytes("464d5200 20323000 0000003c 0000 012c 0190 00c5 00c5 01 00"
                     "00003c02 4064 0078 95 00 808c 005a 0e 00"
-                    "0012 0002 0006 00 00 1001 000c 53454700 0100 0001"));
+                    "0012 0002 0002 00 00 1001 0008 53454700 0100 0001"));
   EXPECT_EQ(writeFormat(*t, kFormatAnsi),
-            hexBytes("464d5200 20323000 0038 00000000 0000 012c 0190 00c5 00c5 01 00"
+            hexBytes("464d5200 20323000 0038 52440600 0000 012c 0190 00c5 00c5 01 00"
                     "00003c02 4064 0078 69 00 808c 005a 0a 00"
                     "000c 1001 000c 53454700 0100 0001"));
 }
@@ -110,10 +110,10 @@ TEST(FingerRecordWriter, IsoSegmentsUseRidgeNumbersAndSkipOtherMinutiae) {
   // Core and delta block after the two entries: one core, one delta.
   const size_t ext = 28 + 2 * 6;
   EXPECT_EQ(std::vector<uint8_t>(iso.begin() + ext + 2, iso.begin() + ext + 16),
-            hexBytes("0002 000e 01 0032 0032 01 003c 003c"));
+            hexBytes("0002 000a 01 0032 0032 01 003c 003c"));
   // "SEG" block: two pairs, (0,1) and (1,0).
   EXPECT_EQ(std::vector<uint8_t>(iso.begin() + ext + 16, iso.end()),
-            hexBytes("1001 000e 53454700 0200 0001 0100"));
+            hexBytes("1001 000a 53454700 0200 0001 0100"));
 }
 
 TEST(FingerRecordWriter, IsoRoundTripKeepsOrderAnglesAndSegments) {

@@ -16,13 +16,19 @@ namespace ridgel {
 namespace {
 
 // ISO record 300 x 400, one view of 2 minutiae and 2 block slots.
-MinutiaeRecord smallIsoRecord() {
+MinutiaeRecord smallRecord(RecordStandard standard) {
   MinutiaeRecord r;
-  EXPECT_EQ(createIsoRecord(r, 300, 400, 197, 197, 1), kRecordOk);
+  if (standard == RecordStandard::kIso) {
+    EXPECT_EQ(createIsoRecord(r, 300, 400, 197, 197, 1), kRecordOk);
+  } else {
+    EXPECT_EQ(createAnsiRecord(r, 300, 400, 197, 197, 1), kRecordOk);
+  }
   EXPECT_EQ(setRecordView(r, 0, 0, 0, 0, 60, 2), kRecordOk);
   EXPECT_EQ(setRecordBlockCount(r, 0, 2), kRecordOk);
   return r;
 }
+
+MinutiaeRecord smallIsoRecord() { return smallRecord(RecordStandard::kIso); }
 
 std::vector<uint8_t> serialize(MinutiaeRecord& r) {
   std::vector<uint8_t> out(recordLength(r));
@@ -145,8 +151,19 @@ TEST(MinutiaeRecordBuilder, EmptyViewTakesSixBytesAfterTheHeader) {
                                              0, 0, 0, 0, 0, 0}));
 }
 
+// A block's length field counts its data alone in ISO records and the whole
+// block in ANSI records; the view's extended data length counts every byte
+// of its blocks in both.
 TEST(MinutiaeRecordBuilder, SegmentBlockOfThreePairs) {
-  MinutiaeRecord r = smallIsoRecord();
+  struct Case {
+    RecordStandard standard;
+    size_t header;
+    uint16_t lengthField;
+  };
+  for (const Case& c : {Case{RecordStandard::kIso, kIsoHeaderSize, 12},
+                        Case{RecordStandard::kAnsi, kAnsiHeaderSize, 16}}) {
+  SCOPED_TRACE(c.lengthField);
+  MinutiaeRecord r = smallRecord(c.standard);
   SegmentList list;
   ASSERT_EQ(segmentListInit(list, 3), kRecordOk);
   ASSERT_EQ(segmentListSet(list, 0, 0, 1), kRecordOk);
@@ -159,18 +176,21 @@ TEST(MinutiaeRecordBuilder, SegmentBlockOfThreePairs) {
   const uint8_t* data = nullptr;
   ASSERT_EQ(getRecordBlock(r, 0, 1, &type, &length, &data), kRecordOk);
   EXPECT_EQ(type, kBlockSegments);
-  EXPECT_EQ(length, 16);
+  EXPECT_EQ(length, c.lengthField);
   EXPECT_EQ(std::vector<uint8_t>(data, data + 12),
             (std::vector<uint8_t>{'S', 'E', 'G', 0, 3, 0, 0, 1, 1, 2, 7, 255}));
 
   // The unset slot 0 adds nothing; the view's extended data is this block.
   const std::vector<uint8_t> bytes = serialize(r);
-  ASSERT_EQ(bytes.size(), kIsoHeaderSize + 4 + 12 + 2 + 16);
-  EXPECT_EQ(bytes[24 + 16], 0);
-  EXPECT_EQ(bytes[24 + 17], 16);
-  EXPECT_EQ(bytes[24 + 18], 0x10);
-  EXPECT_EQ(bytes[24 + 19], 0x01);
+  const size_t ext = c.header + 16;
+  ASSERT_EQ(bytes.size(), c.header + 4 + 12 + 2 + 16);
+  EXPECT_EQ(bytes[ext], 0);
+  EXPECT_EQ(bytes[ext + 1], 16);
+  EXPECT_EQ(bytes[ext + 2], 0x10);
+  EXPECT_EQ(bytes[ext + 3], 0x01);
+  EXPECT_EQ(bytes[ext + 5], c.lengthField);
   EXPECT_EQ(r.extended[0].totalLength, 16);
+  }
 }
 
 TEST(MinutiaeRecordBuilder, CoreDeltaBlockData) {
@@ -197,7 +217,7 @@ TEST(MinutiaeRecordBuilder, CoreDeltaBlockData) {
   const uint8_t* data = nullptr;
   ASSERT_EQ(getRecordBlock(r, 0, 0, &type, &length, &data), kRecordOk);
   EXPECT_EQ(type, kBlockCoresDeltas);
-  EXPECT_EQ(length, 18 + 4);
+  EXPECT_EQ(length, 18);  // ISO: the data alone
 }
 
 TEST(MinutiaeRecordBuilder, RidgeCountBlockData) {
@@ -213,7 +233,7 @@ TEST(MinutiaeRecordBuilder, RidgeCountBlockData) {
   const uint8_t* data = nullptr;
   ASSERT_EQ(getRecordBlock(r, 0, 0, &type, &length, &data), kRecordOk);
   EXPECT_EQ(type, kBlockRidgeCounts);
-  EXPECT_EQ(length, 11);
+  EXPECT_EQ(length, 7);
 }
 
 TEST(MinutiaeRecordBuilder, LengthsThatDoNotFitTheirFieldsFail) {
