@@ -8,6 +8,7 @@
 
 #include "common/grey_image.h"
 #include "common/sample_files.h"
+#include "support/temp_folder.h"
 
 namespace ridgel::tools {
 namespace {
@@ -124,7 +125,8 @@ TEST(GreyImage, RejectsDamagedBmp) {
 TEST(GreyImage, PgmSurvivesSaveAndLoad) {
   GreyImage img(4, 3);
   for (std::size_t i = 0; i < img.pixels.size(); ++i) img.pixels[i] = static_cast<std::uint8_t>(i * 20);
-  const std::string path = ::testing::TempDir() + "/grey_image_roundtrip.pgm";
+  const test::TempFolder folder;
+  const std::string path = folder.file("grey_image_roundtrip.pgm");
   std::string error;
   ASSERT_TRUE(savePgm(path, img, &error)) << error;
   GreyImage back;

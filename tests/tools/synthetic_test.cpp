@@ -14,6 +14,7 @@
 #include "synthetic/impression.h"
 #include "synthetic/master_print.h"
 #include "synthetic/synthetic_set.h"
+#include "support/temp_folder.h"
 
 namespace ridgel::synth {
 namespace {
@@ -120,9 +121,8 @@ TEST(Synthetic, DarkRidgedFingerOnLightBackground) {
 }
 
 TEST(Synthetic, SetWriterNamesFilesTheFvcWay) {
-  const std::string dir = ::testing::TempDir() + "/synthetic_set_test";
-  std::filesystem::remove_all(dir);
-  std::filesystem::create_directories(dir);
+  const test::TempFolder folder;
+  const std::string& dir = folder.path();
   SetParams p;
   p.fingers = 2;
   p.impressions = 3;
@@ -138,7 +138,6 @@ TEST(Synthetic, SetWriterNamesFilesTheFvcWay) {
   ASSERT_TRUE(tools::loadImageFile(files.back().path, &img, &error)) << error;
   EXPECT_EQ(240, img.width);
   EXPECT_EQ(320, img.height);
-  std::filesystem::remove_all(dir);
 }
 
 }  // namespace

@@ -1,4 +1,4 @@
-// Paths of the capture tests' fixture files and a temporary folder.
+// Paths of the capture tests' fixture files and whole-file helpers.
 #pragma once
 
 #include <dirent.h>
@@ -9,6 +9,8 @@
 #include <cstdlib>
 #include <fstream>
 #include <string>
+
+#include "support/temp_folder.h"
 
 namespace ridgel::test {
 
@@ -25,33 +27,5 @@ inline void writeWholeFile(const std::string& path, const std::string& bytes) {
   std::ofstream out(path, std::ios::binary | std::ios::trunc);
   out.write(bytes.data(), static_cast<std::streamsize>(bytes.size()));
 }
-
-// A fresh folder under /tmp, removed with its files when the object goes.
-class TempFolder {
- public:
-  TempFolder() {
-    char pattern[] = "/tmp/ridgel_capture_XXXXXX";
-    if (mkdtemp(pattern) != nullptr) path_ = pattern;
-  }
-  ~TempFolder() {
-    if (path_.empty()) return;
-    if (DIR* dir = opendir(path_.c_str())) {
-      while (dirent* e = readdir(dir)) {
-        const std::string name = e->d_name;
-        if (name != "." && name != "..") std::remove((path_ + "/" + name).c_str());
-      }
-      closedir(dir);
-    }
-    rmdir(path_.c_str());
-  }
-  TempFolder(const TempFolder&) = delete;
-  TempFolder& operator=(const TempFolder&) = delete;
-
-  const std::string& path() const { return path_; }
-  std::string file(const std::string& name) const { return path_ + "/" + name; }
-
- private:
-  std::string path_;
-};
 
 }  // namespace ridgel::test

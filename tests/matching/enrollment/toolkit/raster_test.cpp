@@ -11,6 +11,7 @@
 
 #include "matching/enrollment/toolkit/raster.h"
 #include "matching/enrollment/toolkit/toolkit_test_support.h"
+#include "support/temp_folder.h"
 
 namespace ridgel {
 namespace {
@@ -198,13 +199,13 @@ TEST(Raster16, CopiesCropsAndReplaces) {
 
 TEST(Raster, WritesPixelsAsText) {
   RasterPtr r = makeRaster(2, 2, {1, 22, 255, 0});
-  const std::string path = ::testing::TempDir() + "raster_text_test.txt";
+  const test::TempFolder folder;
+  const std::string path = folder.file("raster_text_test.txt");
   ASSERT_EQ(writeRasterText(r.get(), path.c_str()), 1);
   std::ifstream in(path);
   std::stringstream text;
   text << in.rdbuf();
   EXPECT_EQ(text.str(), "  1  22 \n255   0 \n");
-  std::remove(path.c_str());
 }
 
 }  // namespace
