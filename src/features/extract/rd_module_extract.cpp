@@ -79,7 +79,7 @@ int RdModuleExtract::extract(const unsigned char* image, int imageWidth, int ima
   importMinutiae();
   removeBorderMinutiae();
   geraSegmentosPadrao();
-  if (options_.singularPoints != 0) return fail(kExtractStageUnavailable);
+  if (options_.singularPoints != 0) addSingularPoints();
   ordenaMinucias();
   if (options_.ridgeMap != 0) return fail(kExtractStageUnavailable);
   if (options_.centre != 0) {
@@ -119,6 +119,23 @@ int RdModuleExtract::importMinutiae() {
 int RdModuleExtract::removeBorderMinutiae() {
   return ridgel::removeBorderMinutiae(*this, detection_.binary, detection_.binaryWidth,
                                       detection_.binaryHeight);
+}
+
+int RdModuleExtract::findSingularPoints(SingularPoints& found) const {
+  SingularPointMaps maps;
+  maps.directionMap = detection_.directionMap;
+  maps.qualityMap = detection_.qualityMap;
+  maps.mapWidth = detection_.mapWidth;
+  maps.mapHeight = detection_.mapHeight;
+  maps.blockSize = lfsParms_.blocksize;
+  maps.numDirections = lfsParms_.num_directions;
+  return ridgel::findSingularPoints(maps, fingerprintClass, found) ? 1 : 0;
+}
+
+int RdModuleExtract::addSingularPoints() {
+  SingularPoints found;
+  findSingularPoints(found);
+  return appendSingularPoints(*this, found);
 }
 
 int RdModuleExtract::removeMinutiaeOutsideMask() {

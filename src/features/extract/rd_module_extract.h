@@ -9,6 +9,7 @@
 
 #include "features/extract/extract_options.h"
 #include "features/extract/nbis_detection.h"
+#include "features/extract/singular_points.h"
 #include "features/image/work_image.h"
 #include "features/template/rd_template.h"
 #include "nbis/lfs_params.h"
@@ -17,11 +18,11 @@ namespace ridgel {
 
 // Not thread-safe: one extractor belongs to one context, whose lock
 // serialises every call. Pipeline of extract(): 500 dpi work image,
-// detection, quality score, minutia import, border filter, segments, sort,
-// and centring when the option is set. Classification (-4), FFT
-// enhancement, cores and deltas and the ridge map (-14) are not part of this
-// build: an extractor whose options switch one of them on fails at that
-// stage.
+// detection, quality score, minutia import, border filter, segments, cores
+// and deltas when the option is set, sort, and centring when the option is
+// set. Classification (-4), FFT enhancement and the ridge map (-14) are not
+// part of this build: an extractor whose options switch one of them on fails
+// at that stage.
 class RdModuleExtract : public RdTemplate {
  public:
   // Image types of getImage.
@@ -60,6 +61,12 @@ class RdModuleExtract : public RdTemplate {
   int importMinutiae();
   // Border filter over the binary image; the number removed.
   int removeBorderMinutiae();
+  // Cores and deltas of the last detection's block maps, capped by the
+  // template's class; 1 when at least one remains, else 0.
+  int findSingularPoints(SingularPoints& found) const;
+  // findSingularPoints, then appends the cores and the deltas to the
+  // template (while it has room); the number appended.
+  int addSingularPoints();
   // Drops minutiae outside the foreground mask, which only the FFT stage
   // makes: without a mask every pixel counts as foreground. Remaining count.
   int removeMinutiaeOutsideMask();

@@ -153,7 +153,6 @@ TEST_F(ExtractorTest, OptionalStagesNotBuiltFailClearly) {
   } const cases[] = {
       {"classification", &ExtractOptions::classify, kExtractClassifierUnavailable},
       {"FFT enhancement", &ExtractOptions::fftEnhance, kExtractStageUnavailable},
-      {"cores and deltas", &ExtractOptions::singularPoints, kExtractStageUnavailable},
       {"ridge map", &ExtractOptions::ridgeMap, kExtractStageUnavailable},
   };
   for (const Case& c : cases) {
@@ -162,6 +161,33 @@ TEST_F(ExtractorTest, OptionalStagesNotBuiltFailClearly) {
     makeExtractor(o);
     EXPECT_EQ(c.result, extract(200, 200, 500)) << c.name;
     EXPECT_EQ(0, extractor->minutiaCount) << c.name;
+  }
+}
+
+TEST_F(ExtractorTest, CoresAndDeltasFollowTheRidgeMinutiaeOutsideTheGraph) {
+  fake.plain = goodDetection(320, 320, 30);
+  fake.plain.directionMap = orientationFieldMap(40, 40, {{12.5, 15.5, 1}, {27.5, 24.5, -1}});
+  ASSERT_EQ(kExtractOk, extract(320, 320, 500));
+  const int ridgeMinutiae = extractor->minutiaCount;
+  const int segments = extractor->segmentCount;
+
+  ExtractOptions o = contextOptions();
+  o.singularPoints = 1;
+  makeExtractor(o);
+  ASSERT_EQ(kExtractOk, extract(320, 320, 500));
+  ASSERT_EQ(ridgeMinutiae + 2, extractor->minutiaCount);
+  EXPECT_EQ(segments, extractor->segmentCount);
+  const Minutia& core = extractor->minutiae[ridgeMinutiae];
+  const Minutia& delta = extractor->minutiae[ridgeMinutiae + 1];
+  EXPECT_EQ(kMinutiaCore, core.type);
+  EXPECT_EQ(104, core.x);
+  EXPECT_EQ(128, core.y);
+  EXPECT_EQ(kMinutiaDelta, delta.type);
+  EXPECT_EQ(224, delta.x);
+  EXPECT_EQ(200, delta.y);
+  for (int i = 0; i < extractor->segmentCount; ++i) {
+    EXPECT_LT(extractor->segments[i].a, ridgeMinutiae);
+    EXPECT_LT(extractor->segments[i].b, ridgeMinutiae);
   }
 }
 
