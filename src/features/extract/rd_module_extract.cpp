@@ -6,6 +6,7 @@
 
 #include "features/extract/border_filter.h"
 #include "features/extract/extract_parameters.h"
+#include "features/extract/fft_enhance.h"
 #include "features/extract/minutia_import.h"
 #include "features/extract/quality_score.h"
 #include "features/image/normalize_resolution.h"
@@ -62,7 +63,14 @@ int RdModuleExtract::extract(const unsigned char* image, int imageWidth, int ima
   const int normalized = normalizeResolution(workImage_, image, imageWidth, imageHeight, xres,
                                              yres, limits.maxX, limits.maxY);
   if (normalized != kNormalizeOk) return normalized;
-  if (options_.fftEnhance != 0) return kExtractStageUnavailable;
+  if (options_.fftEnhance != 0) {
+    foregroundMask_ = {};
+    foregroundWidth_ = foregroundHeight_ = 0;
+    foregroundMask_ = enhanceFft(workImage_.data(), workImage_.width(), workImage_.height(),
+                                 kFftEnhancePower);
+    foregroundWidth_ = workImage_.width();
+    foregroundHeight_ = workImage_.height();
+  }
   if (options_.classify != 0) return kExtractClassifierUnavailable;
 
   NbisDetection found;
@@ -139,7 +147,12 @@ int RdModuleExtract::addSingularPoints() {
 }
 
 int RdModuleExtract::removeMinutiaeOutsideMask() {
-  if (foregroundMask_.empty()) return minutiaCount;
+  // A mask left from an image of another size (binarizeOnly replaces the
+  // work image) says nothing about this one.
+  if (foregroundMask_.empty() || foregroundWidth_ != workImage_.width() ||
+      foregroundHeight_ != workImage_.height()) {
+    return minutiaCount;
+  }
   return ridgel::removeMinutiaeOutsideMask(*this, foregroundMask_.data(), workImage_.width(),
                                            workImage_.height());
 }

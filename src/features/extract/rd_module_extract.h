@@ -17,10 +17,10 @@
 namespace ridgel {
 
 // Not thread-safe: one extractor belongs to one context, whose lock
-// serialises every call. Pipeline of extract(): 500 dpi work image,
-// detection, quality score, minutia import, border filter, segments, cores
-// and deltas when the option is set, sort, and centring when the option is
-// set. Classification (-4), FFT enhancement and the ridge map (-14) are not
+// serialises every call. Pipeline of extract(): 500 dpi work image, FFT
+// enhancement with its foreground mask (option), detection, quality score,
+// minutia import, border filter, segments, cores and deltas (option), sort,
+// centring (option). Classification (-4) and the ridge map (-14) are not
 // part of this build: an extractor whose options switch one of them on fails
 // at that stage.
 class RdModuleExtract : public RdTemplate {
@@ -68,7 +68,8 @@ class RdModuleExtract : public RdTemplate {
   // template (while it has room); the number appended.
   int addSingularPoints();
   // Drops minutiae outside the foreground mask, which only the FFT stage
-  // makes: without a mask every pixel counts as foreground. Remaining count.
+  // makes: without a mask, or with one of another size than the work image,
+  // every pixel counts as foreground. Remaining count.
   int removeMinutiaeOutsideMask();
   // Normalises the image and binarises the work image into the binary image
   // (the previous one is released first). 1, -2, -3, or kExtractBinarizeFailed.
@@ -134,6 +135,8 @@ class RdModuleExtract : public RdTemplate {
   const nbis::LFSPARMS& lfsParms() const { return lfsParms_; }
   const NbisDetection& detection() const { return detection_; }
   const WorkImage& workImage() const { return workImage_; }
+  // The 0/255 mask of the last FFT enhancement (empty without one).
+  const std::vector<uint8_t>& foregroundMask() const { return foregroundMask_; }
   int offsetX() const { return offsetX_; }
   int offsetY() const { return offsetY_; }
 
@@ -159,7 +162,9 @@ class RdModuleExtract : public RdTemplate {
   std::vector<uint8_t> curveImage_;
   int displayWidth_ = 0;   // size of the quality and direction images
   int displayHeight_ = 0;
-  std::vector<uint8_t> foregroundMask_;
+  std::vector<uint8_t> foregroundMask_;  // 0/255, foregroundWidth_ x foregroundHeight_
+  int foregroundWidth_ = 0;
+  int foregroundHeight_ = 0;
   WorkImage workImage_;
   MinutiaDetector detector_;
 };

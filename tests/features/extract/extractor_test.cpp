@@ -152,7 +152,6 @@ TEST_F(ExtractorTest, OptionalStagesNotBuiltFailClearly) {
     int result;
   } const cases[] = {
       {"classification", &ExtractOptions::classify, kExtractClassifierUnavailable},
-      {"FFT enhancement", &ExtractOptions::fftEnhance, kExtractStageUnavailable},
       {"ridge map", &ExtractOptions::ridgeMap, kExtractStageUnavailable},
   };
   for (const Case& c : cases) {
