@@ -9,6 +9,7 @@
 #include "features/extract/fft_enhance.h"
 #include "features/extract/minutia_import.h"
 #include "features/extract/quality_score.h"
+#include "features/extract/ridge_map.h"
 #include "features/image/normalize_resolution.h"
 #include "nbis/lfs_binarize.h"
 
@@ -89,7 +90,7 @@ int RdModuleExtract::extract(const unsigned char* image, int imageWidth, int ima
   geraSegmentosPadrao();
   if (options_.singularPoints != 0) addSingularPoints();
   ordenaMinucias();
-  if (options_.ridgeMap != 0) return fail(kExtractStageUnavailable);
+  if (options_.ridgeMap != 0) buildRidges();
   if (options_.centre != 0) {
     offsetX_ = (limits.maxX - workImage_.width()) / 2;
     offsetY_ = (limits.maxY - workImage_.height()) / 2;
@@ -144,6 +145,16 @@ int RdModuleExtract::addSingularPoints() {
   SingularPoints found;
   findSingularPoints(found);
   return appendSingularPoints(*this, found);
+}
+
+void RdModuleExtract::buildRidges() {
+  if (!ridges) ridges = std::make_unique<std::vector<Ridge>>();
+  RidgeMap map(limits.maxX, limits.maxY, ridges.get(), workImage_.width(), workImage_.height(),
+               lfsParms_.num_directions, lfsParms_.blocksize);
+  map.buildRidgeMap(detection_.binary, detection_.directionMap, detection_.binaryWidth,
+                    detection_.binaryHeight, detection_.mapWidth, detection_.mapHeight);
+  map.linkMinutiaeToRidges(*this);
+  converteCristasEmPolilinhas();
 }
 
 int RdModuleExtract::removeMinutiaeOutsideMask() {

@@ -20,9 +20,9 @@ namespace ridgel {
 // serialises every call. Pipeline of extract(): 500 dpi work image, FFT
 // enhancement with its foreground mask (option), detection, quality score,
 // minutia import, border filter, segments, cores and deltas (option), sort,
-// centring (option). Classification (-4) and the ridge map (-14) are not
-// part of this build: an extractor whose options switch one of them on fails
-// at that stage.
+// ridge map and polylines (option), centring (option). Classification is
+// not part of this build: an extractor whose options switch it on fails
+// with -4.
 class RdModuleExtract : public RdTemplate {
  public:
   // Image types of getImage.
@@ -67,6 +67,10 @@ class RdModuleExtract : public RdTemplate {
   // findSingularPoints, then appends the cores and the deltas to the
   // template (while it has room); the number appended.
   int addSingularPoints();
+  // Traces the binary image of the last detection into the template's
+  // ridges, links the minutiae to ridge ends and thins the ridges into the
+  // polyline store.
+  void buildRidges();
   // Drops minutiae outside the foreground mask, which only the FFT stage
   // makes: without a mask, or with one of another size than the work image,
   // every pixel counts as foreground. Remaining count.

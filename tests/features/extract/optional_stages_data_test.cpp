@@ -26,6 +26,7 @@ TEST(OptionalStagesData, EveryOptionOnExtractsDb1) {
   options.fftEnhance = 1;
   options.singularPoints = 1;
   options.centre = 1;
+  options.ridgeMap = 1;
   RdModuleExtract extractor(&options, nullptr);
 
   int images = 0;
@@ -43,10 +44,15 @@ TEST(OptionalStagesData, EveryOptionOnExtractsDb1) {
       EXPECT_EQ(static_cast<std::size_t>(image->width) * image->height,
                 extractor.foregroundMask().size())
           << name;
+      EXPECT_GT(extractor.ridges->size(), 20u) << name;
+      EXPECT_GT(extractor.polylineCount, 20) << name;
+      int linked = 0;
       for (int i = 0; i < extractor.minutiaCount; ++i) {
         const int type = extractor.minutiae[i].type;
         singular += type == kMinutiaCore || type == kMinutiaDelta;
+        linked += extractor.minutiae[i].curveIndex != 0;
       }
+      EXPECT_GT(linked, 0) << name;
       ++images;
     }
   }
