@@ -215,6 +215,15 @@ TEST(ExtractorFft, DetectionSeesTheEnhancedImageAndTheMaskStays) {
   EXPECT_EQ(expected, fake.seenImage);
   EXPECT_EQ(expectedMask, extractor.foregroundMask());
   EXPECT_EQ(1, extractor.minutiaCount);
+  EXPECT_EQ(1, extractor.removeMinutiaeOutsideMask());
+
+  // binarizeOnly brings a larger work image: the 64 x 64 mask no longer
+  // applies and is not read past its end.
+  const ByteImage larger = stripes(96, 96, 8, 70, 180);
+  ASSERT_EQ(kExtractOk, extractor.binarizeOnly(larger.data(), 96, 96, 500, 500));
+  extractor.minutiae[0].x = 90;
+  extractor.minutiae[0].y = 90;
+  EXPECT_EQ(1, extractor.removeMinutiaeOutsideMask());
 }
 
 
