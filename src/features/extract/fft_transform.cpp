@@ -16,10 +16,11 @@ namespace ridgel {
 
 namespace {
 
-// Plans are made without measuring (the arrays are not touched) and may run
-// on any alignment, since every window row is executed through the
-// new-array interface.
-constexpr unsigned kPlanFlags = FFTW_ESTIMATE | FFTW_UNALIGNED;
+// Plans are made without measuring (the arrays are not touched). The
+// aligned form may use vector instructions on data aligned like an
+// fftw_malloc block; the other runs on any alignment.
+constexpr unsigned kAlignedFlags = FFTW_ESTIMATE;
+constexpr unsigned kUnalignedFlags = FFTW_ESTIMATE | FFTW_UNALIGNED;
 
 fftw_complex* asFftw(std::complex<double>* data) {
   // std::complex<double> has the layout of double[2], as fftw_complex.
@@ -38,16 +39,41 @@ std::map<std::pair<int, int>, FftPlan*>& planTable() {
   return *table;
 }
 
+// `count` transforms of `length` points, `stride` apart within one
+// transform and `distance` apart from one transform to the next, in place
+// on scratch. Called under the planner lock.
+fftw_plan makePlan(int length, int count, int stride, int distance, int sign, unsigned flags,
+                   fftw_complex* scratch) {
+  const fftw_plan plan = fftw_plan_many_dft(1, &length, count, scratch, nullptr, stride, distance,
+                                            scratch, nullptr, stride, distance, sign, flags);
+  if (plan == nullptr) throw std::bad_alloc();
+  return plan;
+}
+
 }  // namespace
 
 FftPlan::FftPlan(int length, int direction) : length_(length), direction_(direction) {
-  // Called under the planner lock.
-  fftw_complex* scratch = fftw_alloc_complex(static_cast<std::size_t>(length));
+  // Called under the planner lock. The scratch block holds length x length
+  // elements and is aligned as fftw_malloc aligns.
+  const std::size_t n = static_cast<std::size_t>(length);
+  fftw_complex* scratch = fftw_alloc_complex(n * n);
   if (scratch == nullptr) throw std::bad_alloc();
-  plan_ = fftw_plan_dft_1d(length, scratch, scratch,
-                           direction == kFftForward ? FFTW_FORWARD : FFTW_BACKWARD, kPlanFlags);
+  const int sign = direction == kFftForward ? FFTW_FORWARD : FFTW_BACKWARD;
+  try {
+    for (const bool aligned : {true, false}) {
+      const unsigned flags = aligned ? kAlignedFlags : kUnalignedFlags;
+      (aligned ? single_.aligned : single_.unaligned) =
+          makePlan(length, 1, 1, length, sign, flags, scratch);
+      (aligned ? rows_.aligned : rows_.unaligned) =
+          makePlan(length, length, 1, length, sign, flags, scratch);
+      (aligned ? columns_.aligned : columns_.unaligned) =
+          makePlan(length, length, length, 1, sign, flags, scratch);
+    }
+  } catch (...) {
+    fftw_free(scratch);
+    throw;
+  }
   fftw_free(scratch);
-  if (plan_ == nullptr) throw std::bad_alloc();
 }
 
 const FftPlan& FftPlan::get(int length, int direction) {
@@ -60,9 +86,18 @@ const FftPlan& FftPlan::get(int length, int direction) {
   return *slot;
 }
 
-void FftPlan::execute(std::complex<double>* data) const {
-  fftw_execute_dft(static_cast<fftw_plan>(plan_), asFftw(data), asFftw(data));
+void FftPlan::run(const PlanPair& plans, std::complex<double>* data) {
+  // New-array execution needs the alignment the plan was made for.
+  const bool aligned = fftw_alignment_of(reinterpret_cast<double*>(data)) == 0;
+  const auto plan = static_cast<fftw_plan>(aligned ? plans.aligned : plans.unaligned);
+  fftw_execute_dft(plan, asFftw(data), asFftw(data));
 }
+
+void FftPlan::execute(std::complex<double>* data) const { run(single_, data); }
+
+void FftPlan::executeRows(std::complex<double>* block) const { run(rows_, block); }
+
+void FftPlan::executeColumns(std::complex<double>* block) const { run(columns_, block); }
 
 double spectrumMagnitude(const std::complex<double>& z) {
   return std::sqrt(z.real() * z.real() + z.imag() * z.imag());
@@ -73,16 +108,17 @@ bool fft2d(ComplexMatrix& m, const FftPlan& plan) {
   if (m.height() != n || plan.length() != n) return false;
   const bool scale = plan.direction() == kFftForward;
   const double inverseLength = 1.0 / n;
-  // Rows, then the columns as the rows of the transposed matrix.
-  for (int pass = 0; pass < 2; ++pass) {
-    for (int y = 0; y < n; ++y) {
-      std::complex<double>* r = m.row(y);
-      plan.execute(r);
-      if (scale) {
-        for (int x = 0; x < n; ++x) r[x] *= inverseLength;
-      }
+  const std::size_t count = static_cast<std::size_t>(n) * n;
+  for (const bool rows : {true, false}) {
+    if (rows) {
+      plan.executeRows(m.data());
+    } else {
+      plan.executeColumns(m.data());
     }
-    m.transposeInPlace();
+    if (scale) {
+      std::complex<double>* e = m.data();
+      for (std::size_t i = 0; i < count; ++i) e[i] *= inverseLength;
+    }
   }
   return true;
 }

@@ -4,15 +4,38 @@
 
 #include <complex>
 #include <cstddef>
+#include <new>
 #include <vector>
 
 #include "features/image/matrix_base.h"
 
 namespace ridgel {
 
-// A width x height matrix of complex<double>, rows back to back; element
-// (x, y) is row(y)[x]. Each row is a contiguous array that a transform can
-// work on in place. Copying copies the elements. Not thread-safe.
+// Allocator of blocks aligned to kAlignment bytes, so that vector
+// instructions of a transform library can work on them.
+template <typename T>
+struct AlignedAllocator {
+  using value_type = T;
+  static constexpr std::size_t kAlignment = 64;
+
+  AlignedAllocator() = default;
+  template <typename U>
+  AlignedAllocator(const AlignedAllocator<U>&) {}  // NOLINT: rebinding is implicit
+
+  T* allocate(std::size_t n) {
+    return static_cast<T*>(::operator new(n * sizeof(T), std::align_val_t(kAlignment)));
+  }
+  void deallocate(T* p, std::size_t) { ::operator delete(p, std::align_val_t(kAlignment)); }
+  template <typename U>
+  bool operator==(const AlignedAllocator<U>&) const { return true; }
+  template <typename U>
+  bool operator!=(const AlignedAllocator<U>&) const { return false; }
+};
+
+// A width x height matrix of complex<double>, rows back to back, the block
+// aligned to 64 bytes; element (x, y) is row(y)[x]. Each row is a contiguous
+// array that a transform can work on in place. Copying copies the elements.
+// Not thread-safe.
 class ComplexMatrix : public MatrixBase {
  public:
   using Element = std::complex<double>;
@@ -46,7 +69,7 @@ class ComplexMatrix : public MatrixBase {
  private:
   int width_ = 0;
   int height_ = 0;
-  std::vector<Element> elements_;
+  std::vector<Element, AlignedAllocator<Element>> elements_;
 };
 
 }  // namespace ridgel

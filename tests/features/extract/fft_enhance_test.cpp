@@ -80,6 +80,15 @@ TEST(Fft2d, RoundTripAndKnownSpectra) {
   EXPECT_NEAR(0.0, window.at(0, 3), 1e-12);
   EXPECT_NEAR(0.0, window.at(5, 7), 1e-12);
 
+  // The same one-dimensional transform on aligned and on shifted data (the
+  // plans for any alignment).
+  ComplexMatrix aligned(32, 1);
+  std::vector<std::complex<double>> shifted(33);
+  for (int x = 0; x < 32; ++x) aligned.at(x, 0) = shifted[x + 1] = {value(random), 0.0};
+  forward.execute(aligned.data());
+  forward.execute(shifted.data() + 1);
+  for (int x = 0; x < 32; ++x) EXPECT_LT(std::abs(aligned.at(x, 0) - shifted[x + 1]), 1e-12);
+
   // Windows and plans of other sizes are refused, nothing changed.
   ComplexMatrix wide(32, 16);
   EXPECT_FALSE(fft2d(wide, forward));
