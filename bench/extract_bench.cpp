@@ -1,8 +1,9 @@
 // Extraction time per FVC2002 DB1_B image (500 dpi, 388 x 374), one core,
 // with the options of an engine context: the whole pipeline, and the
 // extractor's own stages after detection (quality, import, border filter,
-// segments, sort) replaying captured detections. Reports the median per
-// image.
+// segments, sort) replaying captured detections; then the pipeline with
+// every optional stage on, and the FFT enhancement alone. Reports the median
+// per image.
 #include <benchmark/benchmark.h>
 
 #include <algorithm>
@@ -12,6 +13,7 @@
 #include <string>
 #include <vector>
 
+#include "features/extract/fft_enhance.h"
 #include "features/extract/nbis_detection.h"
 #include "features/extract/rd_module_extract.h"
 #include "support/pgm.h"
@@ -147,7 +149,42 @@ void BM_ExtractOwnStagesDb1b(benchmark::State& state) {
   runExtraction(state, extractor, images);
 }
 
+// The whole pipeline with every optional stage of this build on: FFT
+// enhancement, cores and deltas, ridge map and polylines, centring.
+void BM_ExtractAllOptionsDb1b(benchmark::State& state) {
+  static const std::vector<ridgel::test::PgmImage> images = loadDb1b();
+  if (images.empty()) {
+    state.SkipWithError("DB1_B images not found");
+    return;
+  }
+  ExtractOptions options = contextOptions();
+  options.fftEnhance = 1;
+  options.singularPoints = 1;
+  options.ridgeMap = 1;
+  options.centre = 1;
+  RdModuleExtract extractor(&options, nullptr);
+  runExtraction(state, extractor, images);
+}
+
+// The FFT enhancement alone on one image (segmentation, dilation,
+// enhancement).
+void BM_EnhanceFftDb1b(benchmark::State& state) {
+  static const std::vector<ridgel::test::PgmImage> images = loadDb1b();
+  if (images.empty()) {
+    state.SkipWithError("DB1_B images not found");
+    return;
+  }
+  std::vector<uint8_t> pixels;
+  for (auto _ : state) {
+    pixels = images[0].pixels;
+    benchmark::DoNotOptimize(ridgel::enhanceFft(pixels.data(), images[0].width,
+                                                images[0].height, ridgel::kFftEnhancePower));
+  }
+}
+
 BENCHMARK(BM_ExtractDb1b)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_ExtractOwnStagesDb1b)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_ExtractAllOptionsDb1b)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_EnhanceFftDb1b)->Unit(benchmark::kMillisecond);
 
 }  // namespace

@@ -45,8 +45,5 @@ constexpr int kExtractNotSerialized = -10;  // format missing or buffer too smal
 constexpr int kExtractNoImage = -11;        // requested intermediate image absent
 constexpr int kExtractNothingNear = -12;    // no minutia or segment near the point
 constexpr int kExtractDetectionFailed = -13;  // the minutia detector failed
-// An optional stage (FFT enhancement, cores and deltas, ridge map) that this
-// build of the library does not carry was switched on.
-constexpr int kExtractStageUnavailable = -14;
 
 }  // namespace ridgel

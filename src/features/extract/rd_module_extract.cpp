@@ -6,8 +6,10 @@
 
 #include "features/extract/border_filter.h"
 #include "features/extract/extract_parameters.h"
+#include "features/extract/fft_enhance.h"
 #include "features/extract/minutia_import.h"
 #include "features/extract/quality_score.h"
+#include "features/extract/ridge_map.h"
 #include "features/image/normalize_resolution.h"
 #include "nbis/lfs_binarize.h"
 
@@ -62,7 +64,14 @@ int RdModuleExtract::extract(const unsigned char* image, int imageWidth, int ima
   const int normalized = normalizeResolution(workImage_, image, imageWidth, imageHeight, xres,
                                              yres, limits.maxX, limits.maxY);
   if (normalized != kNormalizeOk) return normalized;
-  if (options_.fftEnhance != 0) return kExtractStageUnavailable;
+  if (options_.fftEnhance != 0) {
+    foregroundMask_ = {};
+    foregroundWidth_ = foregroundHeight_ = 0;
+    foregroundMask_ = enhanceFft(workImage_.data(), workImage_.width(), workImage_.height(),
+                                 kFftEnhancePower);
+    foregroundWidth_ = workImage_.width();
+    foregroundHeight_ = workImage_.height();
+  }
   if (options_.classify != 0) return kExtractClassifierUnavailable;
 
   NbisDetection found;
@@ -79,9 +88,9 @@ int RdModuleExtract::extract(const unsigned char* image, int imageWidth, int ima
   importMinutiae();
   removeBorderMinutiae();
   geraSegmentosPadrao();
-  if (options_.singularPoints != 0) return fail(kExtractStageUnavailable);
+  if (options_.singularPoints != 0) addSingularPoints();
   ordenaMinucias();
-  if (options_.ridgeMap != 0) return fail(kExtractStageUnavailable);
+  if (options_.ridgeMap != 0) buildRidges();
   if (options_.centre != 0) {
     offsetX_ = (limits.maxX - workImage_.width()) / 2;
     offsetY_ = (limits.maxY - workImage_.height()) / 2;
@@ -121,8 +130,40 @@ int RdModuleExtract::removeBorderMinutiae() {
                                       detection_.binaryHeight);
 }
 
+int RdModuleExtract::findSingularPoints(SingularPoints& found) const {
+  SingularPointMaps maps;
+  maps.directionMap = detection_.directionMap;
+  maps.qualityMap = detection_.qualityMap;
+  maps.mapWidth = detection_.mapWidth;
+  maps.mapHeight = detection_.mapHeight;
+  maps.blockSize = lfsParms_.blocksize;
+  maps.numDirections = lfsParms_.num_directions;
+  return ridgel::findSingularPoints(maps, fingerprintClass, found) ? 1 : 0;
+}
+
+int RdModuleExtract::addSingularPoints() {
+  SingularPoints found;
+  findSingularPoints(found);
+  return appendSingularPoints(*this, found);
+}
+
+void RdModuleExtract::buildRidges() {
+  if (!ridges) ridges = std::make_unique<std::vector<Ridge>>();
+  RidgeMap map(limits.maxX, limits.maxY, ridges.get(), workImage_.width(), workImage_.height(),
+               lfsParms_.num_directions, lfsParms_.blocksize);
+  map.buildRidgeMap(detection_.binary, detection_.directionMap, detection_.binaryWidth,
+                    detection_.binaryHeight, detection_.mapWidth, detection_.mapHeight);
+  map.linkMinutiaeToRidges(*this);
+  converteCristasEmPolilinhas();
+}
+
 int RdModuleExtract::removeMinutiaeOutsideMask() {
-  if (foregroundMask_.empty()) return minutiaCount;
+  // A mask left from an image of another size (binarizeOnly replaces the
+  // work image) says nothing about this one.
+  if (foregroundMask_.empty() || foregroundWidth_ != workImage_.width() ||
+      foregroundHeight_ != workImage_.height()) {
+    return minutiaCount;
+  }
   return ridgel::removeMinutiaeOutsideMask(*this, foregroundMask_.data(), workImage_.width(),
                                            workImage_.height());
 }

@@ -9,6 +9,7 @@
 
 #include "features/extract/extract_options.h"
 #include "features/extract/nbis_detection.h"
+#include "features/extract/singular_points.h"
 #include "features/image/work_image.h"
 #include "features/template/rd_template.h"
 #include "nbis/lfs_params.h"
@@ -16,12 +17,12 @@
 namespace ridgel {
 
 // Not thread-safe: one extractor belongs to one context, whose lock
-// serialises every call. Pipeline of extract(): 500 dpi work image,
-// detection, quality score, minutia import, border filter, segments, sort,
-// and centring when the option is set. Classification (-4), FFT
-// enhancement, cores and deltas and the ridge map (-14) are not part of this
-// build: an extractor whose options switch one of them on fails at that
-// stage.
+// serialises every call. Pipeline of extract(): 500 dpi work image, FFT
+// enhancement with its foreground mask (option), detection, quality score,
+// minutia import, border filter, segments, cores and deltas (option), sort,
+// ridge map and polylines (option), centring (option). Classification is
+// not part of this build: an extractor whose options switch it on fails
+// with -4.
 class RdModuleExtract : public RdTemplate {
  public:
   // Image types of getImage.
@@ -60,8 +61,19 @@ class RdModuleExtract : public RdTemplate {
   int importMinutiae();
   // Border filter over the binary image; the number removed.
   int removeBorderMinutiae();
+  // Cores and deltas of the last detection's block maps, capped by the
+  // template's class; 1 when at least one remains, else 0.
+  int findSingularPoints(SingularPoints& found) const;
+  // findSingularPoints, then appends the cores and the deltas to the
+  // template (while it has room); the number appended.
+  int addSingularPoints();
+  // Traces the binary image of the last detection into the template's
+  // ridges, links the minutiae to ridge ends and thins the ridges into the
+  // polyline store.
+  void buildRidges();
   // Drops minutiae outside the foreground mask, which only the FFT stage
-  // makes: without a mask every pixel counts as foreground. Remaining count.
+  // makes: without a mask, or with one of another size than the work image,
+  // every pixel counts as foreground. Remaining count.
   int removeMinutiaeOutsideMask();
   // Normalises the image and binarises the work image into the binary image
   // (the previous one is released first). 1, -2, -3, or kExtractBinarizeFailed.
@@ -127,6 +139,8 @@ class RdModuleExtract : public RdTemplate {
   const nbis::LFSPARMS& lfsParms() const { return lfsParms_; }
   const NbisDetection& detection() const { return detection_; }
   const WorkImage& workImage() const { return workImage_; }
+  // The 0/255 mask of the last FFT enhancement (empty without one).
+  const std::vector<uint8_t>& foregroundMask() const { return foregroundMask_; }
   int offsetX() const { return offsetX_; }
   int offsetY() const { return offsetY_; }
 
@@ -152,7 +166,9 @@ class RdModuleExtract : public RdTemplate {
   std::vector<uint8_t> curveImage_;
   int displayWidth_ = 0;   // size of the quality and direction images
   int displayHeight_ = 0;
-  std::vector<uint8_t> foregroundMask_;
+  std::vector<uint8_t> foregroundMask_;  // 0/255, foregroundWidth_ x foregroundHeight_
+  int foregroundWidth_ = 0;
+  int foregroundHeight_ = 0;
   WorkImage workImage_;
   MinutiaDetector detector_;
 };

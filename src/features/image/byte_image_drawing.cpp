@@ -3,6 +3,7 @@
 #include <cstdlib>
 
 #include "features/image/byte_image.h"
+#include "features/image/line_points.h"
 
 namespace ridgel {
 
@@ -30,29 +31,11 @@ void ByteImage::fillDisc(uint8_t v) {
 }
 
 void ByteImage::drawLine(int x0, int y0, int x1, int y1, uint8_t v) {
-  // Bresenham in 64 bits, so that far-away end points cannot overflow.
-  int64_t x = x0;
-  int64_t y = y0;
-  const int64_t dx = std::llabs(static_cast<int64_t>(x1) - x0);
-  const int64_t dy = -std::llabs(static_cast<int64_t>(y1) - y0);
-  const int64_t sx = x0 < x1 ? 1 : -1;
-  const int64_t sy = y0 < y1 ? 1 : -1;
-  int64_t err = dx + dy;
-  for (;;) {
+  forEachLinePoint(x0, y0, x1, y1, [&](int64_t x, int64_t y) {
     if (x >= 0 && y >= 0 && x < width_ && y < height_) {
       at(static_cast<int>(x), static_cast<int>(y)) = v;
     }
-    if (x == x1 && y == y1) break;
-    const int64_t e2 = 2 * err;
-    if (e2 >= dy) {
-      err += dy;
-      x += sx;
-    }
-    if (e2 <= dx) {
-      err += dx;
-      y += sy;
-    }
-  }
+  });
 }
 
 }  // namespace ridgel

@@ -28,6 +28,34 @@ std::vector<Offset> elementOffsets(const ByteImage& element) {
   return offsets;
 }
 
+// Grey dilation by a full rectangle of w x h entries: the largest source
+// pixel at (x - dx, y - dy) with dx in -w/2 .. w - 1 - w/2 (dy likewise),
+// taken along the rows and then along the columns, which gives the same
+// maximum as the whole rectangle at a fraction of the cost.
+void dilateByRectangle(ByteImage& image, int w, int h) {
+  const auto maxAlong = [](const uint8_t* src, std::size_t stride, int count, int reachLow,
+                           int reachHigh, uint8_t* dst) {
+    // dst[k] = max of src[m] for m in k - reachLow .. k + reachHigh inside.
+    for (int k = 0; k < count; ++k) {
+      const int first = std::max(0, k - reachLow);
+      const int last = std::min(count - 1, k + reachHigh);
+      uint8_t best = 0;
+      for (int m = first; m <= last; ++m) best = std::max(best, src[m * stride]);
+      dst[k * stride] = best;
+    }
+  };
+  // Source x - dx for dx = i - w / 2 spans x - (w - 1 - w / 2) .. x + w / 2.
+  const ByteImage source(image);
+  for (int y = 0; y < image.height(); ++y) {
+    maxAlong(source.row(y), 1, image.width(), w - 1 - w / 2, w / 2, image.row(y));
+  }
+  const ByteImage rows(image);
+  for (int x = 0; x < image.width(); ++x) {
+    maxAlong(rows.data() + x, static_cast<std::size_t>(image.width()), image.height(),
+             h - 1 - h / 2, h / 2, image.data() + x);
+  }
+}
+
 // Block reduction modes.
 constexpr int kReduceMinimum = 0;
 constexpr int kReduceMaximum = 1;
@@ -36,6 +64,10 @@ constexpr int kReduceMaximum = 1;
 
 void ByteImage::dilate(const ByteImage& element) {
   const std::vector<Offset> offsets = elementOffsets(element);
+  if (!offsets.empty() && offsets.size() == element.pixelCount()) {
+    dilateByRectangle(*this, element.width(), element.height());
+    return;
+  }
   const ByteImage source(*this);
   for (int y = 0; y < height_; ++y) {
     uint8_t* out = row(y);

@@ -182,7 +182,9 @@ void RdTemplate::constroiCurvas() {
   for (int i = 0; i < minutiaCount; ++i) {
     Minutia& m = minutiae[i];
     if (m.curvePoint != 0 && m.curveIndex >= 0 && m.curveIndex < curveCount) {
-      m.curvePoint = static_cast<int16_t>(curves[m.curveIndex].count - 1);
+      // The last point's index; an empty curve leaves the minutia unlinked.
+      const int last = curves[m.curveIndex].used() - 1;
+      m.curvePoint = static_cast<int16_t>(last > 0 ? last : 0);
     }
   }
   curvesPainted = 0;

@@ -1,9 +1,11 @@
 // The ridge skeleton records kept by a template: RidgePoint and Ridge (plain
-// data; the tracer and the ridge operations build on them).
+// data), the operations the ridge tracer uses on them, and the thinning of a
+// ridge into the few points of a polyline.
 #pragma once
 
 #include <cstdint>
 #include <set>
+#include <utility>
 #include <vector>
 
 namespace ridgel {
@@ -24,21 +26,54 @@ struct RidgePoint {
   int16_t tag = -1;
   int16_t ridgeId = -1;
   int16_t index = -1;
+  // Direction at the point as its writer gives it: degrees 0..179 from the
+  // ridge map, or the class 0..15 (11.25 degrees each) from appendSegment.
   int16_t directionBin = -1;
-  int16_t direction = -1;
+  int16_t direction = -1;  // degrees, written by appendSegment
   RidgeLink linkA;
   RidgeLink linkB;
   uint8_t hasLinkA = 0;
   uint8_t hasLinkB = 0;
-  int16_t linkId = -1;
-  int16_t linkIndex = -1;
+  int16_t linkId = -1;     // id of a corresponding ridge; -1 none
+  int16_t linkIndex = -1;  // index of the corresponding point there; -1 none
 };
 
-// A chain of ridge points one pixel apart. Copyable by value.
-struct Ridge {
-  static constexpr int kReservedPoints = 30000;
+// Resets every field of p to -1 and both flags to 0.
+void initPoint(RidgePoint& p);
 
-  Ridge() { points.reserve(kReservedPoints); }
+// A chain of ridge points one pixel apart. Copyable by value; the points
+// grow as they are added (nothing is reserved up front).
+struct Ridge {
+  // Point i, or null when i is not a valid index.
+  RidgePoint* point(int i);
+  const RidgePoint* point(int i) const;
+  // Appends p with index = point count, ridgeId = id, and the previous
+  // point's directionBin when p's is -1. 0 (nothing changed) when a point at
+  // p's position is already in the ridge, else 1.
+  int addPoint(RidgePoint p);
+
+  bool isValidIndex(int i) const { return i >= 0 && i < static_cast<int>(points.size()); }
+  bool containsPosition(int x, int y) const { return indexOfPosition(x, y) >= 0; }
+  // Index of the first point at (x, y), or -1.
+  int indexOfPosition(int x, int y) const;
+  // True unless i - r > 0 and i + r < point count.
+  bool windowOutside(int i, int r) const;
+
+  // Swaps link A and link B (with their flags) of every point.
+  void reverse();
+  // Clears linkId and linkIndex of the points linked to ridge `id`.
+  void dropLinkId(int id);
+  // Clears linkId and linkIndex of every point.
+  void resetLinks();
+  // Points whose linkId and linkIndex are both set.
+  int countLinkedPoints() const;
+  // The linkIds of all points (without -1 and -10).
+  void collectLinkIds(std::set<int>& ids) const;
+  // The ridge ids of link A / link B of the points that have them.
+  void collectNeighbourIds(std::set<int>& ids) const;
+  // For each link id in the order of its first point: when at most n points
+  // carry it, their links are cleared.
+  void pruneRareLinkIds(int n);
 
   std::vector<RidgePoint> points;
   uint8_t flag0 = 0;
@@ -49,5 +84,11 @@ struct Ridge {
   int32_t counter0 = 0;
   int32_t addedPoints = 0;  // points added by addPoint
 };
+
+// The few points that keep a ridge's shape: the first point, every tenth
+// point whose direction from the tenth point before it turns by pi/100 or
+// more from the last kept direction, and the last point. Empty for an empty
+// ridge.
+std::vector<std::pair<int, int>> simplifyRidge(const Ridge& ridge);
 
 }  // namespace ridgel

@@ -76,10 +76,12 @@ struct PolylinePoint {
   int16_t y;
 };
 
-// Polyline i uses the store's points first..last inclusive.
+// Polyline i uses the store's points first..last inclusive. 32-bit because
+// the store holds more points than an i16 can index (format 3 stores them as
+// i16 and refuses a store that large).
 struct Polyline {
-  int16_t first;
-  int16_t last;
+  int32_t first;
+  int32_t last;
 };
 
 }  // namespace ridgel

@@ -5,6 +5,7 @@
 #include <utility>
 
 #include "features/template/rd_template.h"
+#include "matching/curves/grade_curvas.h"
 #include "matching/segment/rd_identificador_v1.h"
 #include "matching/services/rd_maquina_virtual_it.h"
 
@@ -25,6 +26,7 @@ RdSessaoIdentificacao::RdSessaoIdentificacao(const ParametrosIdentificador* iden
   templateConsulta_ = std::make_unique<RdTemplate>(&limites_);
   templateLeitura_ = std::make_unique<RdTemplate>(&limites_);
   paresSegundoEstagio_ = std::make_unique<ParesCorrespondentes>();
+  gradeCurvas_ = std::make_unique<GradeCurvas>(limites_.maxY, limites_.maxX);
   logIdentificacao_ = &identificador_->logIdentificacao();
   logVerificacao_ = &identificador_->logVerificacao();
 }

@@ -13,6 +13,7 @@
 
 namespace ridgel {
 
+class GradeCurvas;
 class RdIdentificadorV1;
 class RdMaquinaVirtualIT;
 class RdTemplate;
@@ -96,8 +97,8 @@ class RdSessaoIdentificacao {
 
  protected:
   // The second stage's bonus for the given correspondences (count pairs of
-  // reference and query minutiae). The ridge comparison is not part of the
-  // library yet: no bonus.
+  // reference and query minutiae), both templates painted into the grid:
+  // the best of the ridge comparisons started from each pair, never below 0.
   virtual int32_t pontuaSegundoEstagio(const RdTemplate& referencia, const RdTemplate& consulta,
                                        const int32_t* minuciasReferencia,
                                        const int32_t* minuciasConsulta, int32_t quantidade);
@@ -133,6 +134,9 @@ class RdSessaoIdentificacao {
   // read, so a failed prepare leaves the prepared reference whole.
   std::unique_ptr<RdTemplate> templateLeitura_;
   std::unique_ptr<ParesCorrespondentes> paresSegundoEstagio_;
+  // Rows = maxY, columns = maxX of the limits; its cells are allocated the
+  // first time a second stage runs.
+  std::unique_ptr<GradeCurvas> gradeCurvas_;
   RdIdentificaLog* logIdentificacao_ = nullptr;
   RdVerificaLog* logVerificacao_ = nullptr;
 };

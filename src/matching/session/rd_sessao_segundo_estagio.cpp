@@ -1,9 +1,10 @@
-// Identification session: the trigger rules of the second stage and the
-// pair lists it compares. The ridge comparison that scores those pairs is
-// not part of the library yet, so the bonus is 0.
+// Identification session: the trigger rules of the second stage, the pair
+// lists it compares and the ridge comparison that scores them.
 #include <algorithm>
 
 #include "features/template/rd_template.h"
+#include "matching/curves/comparador_curvas.h"
+#include "matching/curves/grade_curvas.h"
 #include "matching/segment/rd_identificador_v1.h"
 #include "matching/session/rd_sessao_identificacao.h"
 
@@ -95,6 +96,8 @@ bool RdSessaoIdentificacao::segundoEstagio(const ParametrosIdentificador& parame
     pares = paresSegundoEstagio_.get();
   }
   quantidade = std::min(quantidade, ParesCorrespondentes::kParesMaximos);
+  gradeCurvas_->pinta(*templateReferencia_);
+  gradeCurvas_->pinta(*templateConsulta_);
   *bonus = pares == nullptr ? 0
                             : pontuaSegundoEstagio(r, q, pares->minuciasReferencia(),
                                                    pares->minuciasConsulta(), quantidade);
@@ -103,9 +106,20 @@ bool RdSessaoIdentificacao::segundoEstagio(const ParametrosIdentificador& parame
   return true;
 }
 
-int32_t RdSessaoIdentificacao::pontuaSegundoEstagio(const RdTemplate&, const RdTemplate&,
-                                                    const int32_t*, const int32_t*, int32_t) {
-  return 0;
+int32_t RdSessaoIdentificacao::pontuaSegundoEstagio(const RdTemplate& referencia,
+                                                    const RdTemplate& consulta,
+                                                    const int32_t* minuciasReferencia,
+                                                    const int32_t* minuciasConsulta,
+                                                    int32_t quantidade) {
+  ComparadorCurvas comparador(referencia, consulta, referencia.curves.get(),
+                              consulta.curves.get());
+  int32_t bonus = 0;
+  for (int32_t k = 0; k < quantidade; ++k) {
+    ResultadoSegundoEstagio resultado;
+    comparador.compara(resultado, minuciasReferencia + k, minuciasConsulta + k, 1);
+    bonus = std::max(bonus, ComparadorCurvas::bonus(resultado.registros[0]));
+  }
+  return bonus;
 }
 
 }  // namespace ridgel

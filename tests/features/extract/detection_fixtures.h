@@ -4,6 +4,7 @@
 #pragma once
 
 #include <algorithm>
+#include <cmath>
 #include <cstdlib>
 #include <cstring>
 #include <fstream>
@@ -105,6 +106,35 @@ struct FakeDetector {
 // A map of w x h blocks all of one value.
 inline std::vector<int> uniformMap(int w, int h, int value) {
   return std::vector<int>(static_cast<std::size_t>(w) * h, value);
+}
+
+// One singular point of a synthetic orientation field, at block coordinates
+// (bx, by): winding +1 a core, -1 a delta.
+struct Singularity {
+  double bx;
+  double by;
+  int winding;
+};
+
+// A w x h block direction map (32 directions) whose orientation turns by
+// half the angle round each singularity: theta = sum of winding x
+// atan2(dy, dx) / 2, rows growing downwards. The orientation of direction d
+// is 5.625 d + 90 degrees (mod 180).
+inline std::vector<int> orientationFieldMap(int w, int h, const std::vector<Singularity>& points) {
+  constexpr double kDegreesPerRadian = 57.29577951308232;
+  std::vector<int> map(static_cast<std::size_t>(w) * h);
+  for (int y = 0; y < h; ++y) {
+    for (int x = 0; x < w; ++x) {
+      double theta = 0.0;
+      for (const Singularity& s : points) {
+        theta += s.winding * 0.5 * std::atan2(y - s.by, x - s.bx) * kDegreesPerRadian;
+      }
+      int d = static_cast<int>(std::lround((theta - 90.0) / 5.625)) % 32;
+      if (d < 0) d += 32;
+      map[static_cast<std::size_t>(y) * w + x] = d;
+    }
+  }
+  return map;
 }
 
 // Whether the library's detector runs: get_minutiae on a plain ridge pattern

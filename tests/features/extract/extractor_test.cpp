@@ -144,25 +144,78 @@ TEST_F(ExtractorTest, DetectorFailureClearsTheTemplate) {
   EXPECT_EQ(kExtractNoImage, extractor->getBinaryImage(&buffer, &w, &h));
 }
 
-TEST_F(ExtractorTest, OptionalStagesNotBuiltFailClearly) {
+TEST_F(ExtractorTest, ClassificationNotBuiltFailsClearly) {
   fake.plain = goodDetection(200, 200, 30);
-  struct Case {
-    const char* name;
-    uint8_t ExtractOptions::*flag;
-    int result;
-  } const cases[] = {
-      {"classification", &ExtractOptions::classify, kExtractClassifierUnavailable},
-      {"FFT enhancement", &ExtractOptions::fftEnhance, kExtractStageUnavailable},
-      {"cores and deltas", &ExtractOptions::singularPoints, kExtractStageUnavailable},
-      {"ridge map", &ExtractOptions::ridgeMap, kExtractStageUnavailable},
-  };
-  for (const Case& c : cases) {
-    ExtractOptions o = contextOptions();
-    o.*c.flag = 1;
-    makeExtractor(o);
-    EXPECT_EQ(c.result, extract(200, 200, 500)) << c.name;
-    EXPECT_EQ(0, extractor->minutiaCount) << c.name;
+  ExtractOptions o = contextOptions();
+  o.classify = 1;
+  makeExtractor(o);
+  EXPECT_EQ(kExtractClassifierUnavailable, extract(200, 200, 500));
+  EXPECT_EQ(0, extractor->minutiaCount);
+}
+
+TEST_F(ExtractorTest, CoresAndDeltasFollowTheRidgeMinutiaeOutsideTheGraph) {
+  fake.plain = goodDetection(320, 320, 30);
+  fake.plain.directionMap = orientationFieldMap(40, 40, {{12.5, 15.5, 1}, {27.5, 24.5, -1}});
+  ASSERT_EQ(kExtractOk, extract(320, 320, 500));
+  const int ridgeMinutiae = extractor->minutiaCount;
+  const int segments = extractor->segmentCount;
+
+  ExtractOptions o = contextOptions();
+  o.singularPoints = 1;
+  makeExtractor(o);
+  ASSERT_EQ(kExtractOk, extract(320, 320, 500));
+  ASSERT_EQ(ridgeMinutiae + 2, extractor->minutiaCount);
+  EXPECT_EQ(segments, extractor->segmentCount);
+  const Minutia& core = extractor->minutiae[ridgeMinutiae];
+  const Minutia& delta = extractor->minutiae[ridgeMinutiae + 1];
+  EXPECT_EQ(kMinutiaCore, core.type);
+  EXPECT_EQ(104, core.x);
+  EXPECT_EQ(128, core.y);
+  EXPECT_EQ(kMinutiaDelta, delta.type);
+  EXPECT_EQ(224, delta.x);
+  EXPECT_EQ(200, delta.y);
+  for (int i = 0; i < extractor->segmentCount; ++i) {
+    EXPECT_LT(extractor->segments[i].a, ridgeMinutiae);
+    EXPECT_LT(extractor->segments[i].b, ridgeMinutiae);
   }
+}
+
+TEST_F(ExtractorTest, RidgeMapTracesRidgesLinksMinutiaeAndFillsPolylines) {
+  // Vertical ridges 3 pixels wide every 8 pixels; the one at columns 60..62
+  // ends at row 59, where a ridge ending lies.
+  constexpr int kSide = 120;
+  fake.plain = goodDetection(kSide, kSide, 0);
+  fake.plain.directionMap = uniformMap(15, 15, 0);
+  fake.plain.binary.assign(kSide * kSide, 255);
+  for (int k = 0; k < 14; ++k) {
+    const int bottom = k == 7 ? 59 : kSide - 1;
+    for (int y = 0; y <= bottom; ++y) {
+      for (int x = 4 + 8 * k; x < 7 + 8 * k; ++x) fake.plain.binary[y * kSide + x] = 0;
+    }
+  }
+  fake.plain.minutiae = {{61, 61, 0, 0.9, nbis::kRidgeEnding}, {30, 100, 0, 0.9, 0}};
+  ExtractOptions o = contextOptions();
+  o.ridgeMap = 1;
+  makeExtractor(o);
+  ASSERT_EQ(kExtractOk, extract(kSide, kSide, 500));
+  ASSERT_EQ(14u, extractor->ridges->size());
+  EXPECT_EQ(14, extractor->polylineCount);
+  const Ridge& ending = (*extractor->ridges)[7];
+  EXPECT_EQ(8, ending.id);
+  ASSERT_EQ(60u, ending.points.size());
+  int linked = 0;
+  for (int i = 0; i < extractor->minutiaCount; ++i) {
+    const Minutia& m = extractor->minutiae[i];
+    if (m.x != 61) continue;
+    EXPECT_EQ(8, m.curveIndex);
+    EXPECT_EQ(59, m.curvePoint);
+    ++linked;
+  }
+  EXPECT_EQ(1, linked);
+
+  // The next extraction starts from an empty ridge vector.
+  ASSERT_EQ(kExtractOk, extract(kSide, kSide, 500));
+  EXPECT_EQ(14u, extractor->ridges->size());
 }
 
 TEST_F(ExtractorTest, CentringShiftsTemplateAndAccessUndoesIt) {

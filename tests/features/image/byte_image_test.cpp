@@ -5,6 +5,7 @@
 #include <gtest/gtest.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cstdio>
 #include <fstream>
 #include <iterator>
@@ -224,6 +225,33 @@ TEST(ByteImage, DilateGrowsAPixelIntoTheElementClippedAtTheBorder) {
     for (int x = 0; x < 20; ++x) {
       const bool inside = x <= 8 && y >= 7 && y <= 17;
       ASSERT_EQ(inside ? 255 : 0, image.at(x, y)) << x << ", " << y;
+    }
+  }
+}
+
+// Full rectangular elements, odd and even sides, against the definition.
+TEST(ByteImage, DilateByFullRectangleMatchesTheDefinition) {
+  std::mt19937 random(3);
+  ByteImage image(23, 17);
+  for (int y = 0; y < 17; ++y) {
+    for (int x = 0; x < 23; ++x) image.at(x, y) = static_cast<uint8_t>(random() % 256);
+  }
+  const int sizes[][2] = {{11, 11}, {4, 3}, {1, 1}, {2, 5}, {30, 1}};
+  for (const auto& size : sizes) {
+    const int w = size[0], h = size[1];
+    ByteImage dilated = image;
+    dilated.dilate(ByteImage(w, h, 1));
+    for (int y = 0; y < 17; ++y) {
+      for (int x = 0; x < 23; ++x) {
+        int best = 0;
+        for (int j = 0; j < h; ++j) {
+          for (int i = 0; i < w; ++i) {
+            const int sx = x - (i - w / 2), sy = y - (j - h / 2);
+            if (image.contains(sx, sy)) best = std::max<int>(best, image.at(sx, sy));
+          }
+        }
+        ASSERT_EQ(best, dilated.at(x, y)) << w << "x" << h << " at " << x << ", " << y;
+      }
     }
   }
 }

@@ -118,8 +118,8 @@ unsigned char* SerializadorTemplate003::serializa(const RdTemplate* t, unsigned 
   }
   w.i16le(static_cast<int16_t>(c.l));
   for (int i = 0; i < c.l; ++i) {
-    w.i16le(t->polylines()[i].first);
-    w.i16le(t->polylines()[i].last);
+    w.i16le(static_cast<int16_t>(t->polylines()[i].first));
+    w.i16le(static_cast<int16_t>(t->polylines()[i].last));
   }
   if (!w.ok()) return nullptr;
   *size = static_cast<int>(length);
@@ -179,8 +179,8 @@ const unsigned char* SerializadorTemplate003::deserializa(RdTemplate* t, ByteVie
     const int first = r.i16le();
     const int last = r.i16le();
     if (first < 0 || first > last || last >= p) return nullptr;
-    t->polylines()[i].first = static_cast<int16_t>(first);
-    t->polylines()[i].last = static_cast<int16_t>(last);
+    t->polylines()[i].first = first;
+    t->polylines()[i].last = last;
   }
   t->polylineCount = l;
   return r.ok() ? r.current() : nullptr;
