@@ -90,7 +90,7 @@ TEST_F(FakeLibusb, UnexpectedScriptedStepFailsTheTransfer) {
   fakeusb::script(key, {fakeusb::Kind::BulkRead, 0x81, {}, {1, 2, 3, 4}, 2});
   usb_dev_handle* handle = usb_open(findDevice(0x1600));
   const char wrong[] = {'\xff', '\x00'};
-  EXPECT_EQ(usb_bulk_write(handle, 2, wrong, 2, 100), fakeusb::kIoError);
+  EXPECT_EQ(usb_bulk_write(handle, 2, wrong, 2, 100), fakeusb::kProtocolError);
   char buffer[4];
   EXPECT_EQ(usb_bulk_read(handle, 0x81, buffer, 4, 100), 2);  // short count
   EXPECT_EQ(fakeusb::counters(key).unexpected, 1);

@@ -166,7 +166,7 @@ int answer(FakeDevice& device, Kind kind, int endpoint, const uint8_t* out, uint
           std::memcmp(step.expectOut.data(), out, step.expectOut.size()) == 0));
     if (!matches) {
       ++device.counters.unexpected;
-      return kIoError;
+      return kProtocolError;
     }
     if (step.result && *step.result < 0) return *step.result;
     if (isRead(kind)) {

@@ -22,6 +22,7 @@ constexpr int kTimeout = -110;
 constexpr int kNoDevice = -19;
 constexpr int kIoError = -5;
 constexpr int kBusy = -16;
+constexpr int kProtocolError = -71;  // a call that no scripted step expected
 
 enum class Kind { Control, BulkWrite, BulkRead, InterruptWrite, InterruptRead, GetString };
 
