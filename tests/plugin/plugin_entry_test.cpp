@@ -1,20 +1,24 @@
-// The shipped CapPluginNorvel.so loaded as the library loads it, over the
-// fake libusb.
+// The shipped CapPluginNorvel.so loaded as the library loads it (dlopen,
+// getCapPlugins) and driven through RdCaptureBase over the fake libusb.
 #include <dlfcn.h>
-#include <gtest/gtest.h>
 
 #include <string>
 #include <vector>
 
 #include "ridgel/ridgel_capture.h"
+#include "support/aes1610_simulator.h"
+#include "support/plugin_fixture.h"
 
+namespace plugintest {
 namespace {
 
-RdGetCapPluginsFunction loadEntry() {
+RdCaptureBase** loadTable() {
   void* plugin = dlopen(CAPPLUGIN_PATH, RTLD_NOW);
   EXPECT_NE(plugin, nullptr) << dlerror();
   if (plugin == nullptr) return nullptr;
-  return reinterpret_cast<RdGetCapPluginsFunction>(dlsym(plugin, "getCapPlugins"));
+  auto entry = reinterpret_cast<RdGetCapPluginsFunction>(dlsym(plugin, "getCapPlugins"));
+  EXPECT_NE(entry, nullptr);
+  return entry != nullptr ? entry() : nullptr;
 }
 
 std::vector<std::string> names(RdCaptureBase** table) {
@@ -23,17 +27,49 @@ std::vector<std::string> names(RdCaptureBase** table) {
   return out;
 }
 
-TEST(CapPluginEntry, EveryCallReturnsTheSameTable) {
-  RdGetCapPluginsFunction getCapPlugins = loadEntry();
-  ASSERT_NE(getCapPlugins, nullptr);
-  RdCaptureBase** first = getCapPlugins();
-  RdCaptureBase** second = getCapPlugins();
+using CapPluginEntry = FakeUsbTest;
+
+TEST_F(CapPluginEntry, EveryCallReturnsTheSameTableOfCaptureObjects) {
+  RdCaptureBase** first = loadTable();
   ASSERT_NE(first, nullptr);
-  EXPECT_EQ(first, second);
-  for (const std::string& name : names(first)) {
-    EXPECT_EQ(name.size(), 4u);
-    EXPECT_NE(name, "UpTS");
-  }
+  EXPECT_EQ(loadTable(), first);
+  EXPECT_EQ(names(first), std::vector<std::string>{"Au16"});
+}
+
+TEST_F(CapPluginEntry, SimulatedAes1610DeliversEventsAndImage) {
+  RdCaptureBase** table = loadTable();
+  ASSERT_NE(table, nullptr);
+  RdCaptureBase* au16 = table[0];
+  const int key = fakeusb::plug(fakeusb::bulkDevice(kAesVendor, kAes1610Product, 7));
+  auto sim = std::make_shared<Aes1610Simulator>();
+  Swipe swipe;
+  swipe.finger = true;
+  swipe.shift = 3;
+  swipe.downward = true;
+  sim->queue(swipe);
+  fakeusb::setModel(key, sim);
+
+  ASSERT_EQ(au16->initialize(&Recorder::status), RD_CAP_OK);
+  ASSERT_TRUE(Recorder::instance().waitFor(
+      [](const std::vector<Event>& e) { return countEvents(e, "Au16107", RD_SENSOR_PLUG) == 1; },
+      std::chrono::milliseconds(2500)));
+  EXPECT_EQ(au16->startCapture("Au16107", &Recorder::finger, &Recorder::image, 0), RD_CAP_OK);
+  ASSERT_TRUE(Recorder::instance().waitFor(
+      [](const std::vector<Event>& e) { return countEvents(e, "Au16107", RD_FINGER_UP) == 1; },
+      std::chrono::seconds(10)));
+  EXPECT_EQ(au16->stopCapture("Au16107"), RD_CAP_OK);
+  EXPECT_EQ(au16->stopCapture("Au16107"), RD_CAP_NOT_CAPTURING);
+  EXPECT_EQ(au16->finalize(), RD_CAP_OK);
+
+  const std::vector<Event> events = Recorder::instance().events();
+  ASSERT_EQ(eventCodes(events), (std::vector<int>{RD_SENSOR_PLUG, RD_FINGER_DOWN, 0, RD_FINGER_UP}));
+  int height = 0;
+  EXPECT_EQ(events[2].pixels, Aes1610Simulator::expectedImage(swipe, &height));
+  EXPECT_EQ(events[2].width, 128);
+  EXPECT_EQ(events[2].height, 8 + 103 * 3);
+  EXPECT_EQ(events[2].resX, 500);
+  EXPECT_EQ(fakeusb::openHandles(), 0);
 }
 
 }  // namespace
+}  // namespace plugintest

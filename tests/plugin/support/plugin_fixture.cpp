@@ -3,6 +3,8 @@
 
 #include <dirent.h>
 
+#include <thread>
+
 #include "usb_mutex.h"
 
 namespace plugintest {
@@ -87,6 +89,13 @@ int countEvents(const std::vector<Event>& events, const std::string& id, int eve
 }
 
 int threadCount() {
+  // Sanitizer runtimes start a helper thread with the first thread the
+  // process creates; make it exist before counting.
+  static const bool warmedUp = [] {
+    std::thread([] {}).join();
+    return true;
+  }();
+  (void)warmedUp;
   DIR* dir = opendir("/proc/self/task");
   if (dir == nullptr) return -1;
   int n = 0;
