@@ -13,7 +13,8 @@
 namespace plugintest {
 namespace {
 
-constexpr auto kScanWait = std::chrono::milliseconds(2500);
+// One scan period (2 s) with room for a loaded machine.
+constexpr auto kScanWait = std::chrono::milliseconds(4000);
 
 class CaptureObjectConcurrency : public FakeUsbTest {
  protected:

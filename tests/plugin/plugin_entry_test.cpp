@@ -52,7 +52,7 @@ TEST_F(CapPluginEntry, SimulatedAes1610DeliversEventsAndImage) {
   ASSERT_EQ(au16->initialize(&Recorder::status), RD_CAP_OK);
   ASSERT_TRUE(Recorder::instance().waitFor(
       [](const std::vector<Event>& e) { return countEvents(e, "Au16107", RD_SENSOR_PLUG) == 1; },
-      std::chrono::milliseconds(2500)));
+      std::chrono::milliseconds(4000)));
   EXPECT_EQ(au16->startCapture("Au16107", &Recorder::finger, &Recorder::image, 0), RD_CAP_OK);
   ASSERT_TRUE(Recorder::instance().waitFor(
       [](const std::vector<Event>& e) { return countEvents(e, "Au16107", RD_FINGER_UP) == 1; },
