@@ -80,6 +80,12 @@ TEST_F(CaptureAes1610, PlugAndUnplugWhilePolling) {
   ASSERT_TRUE(waitForEvent("Au161012", RD_SENSOR_PLUG));
   fakeusb::unplug(key);
   ASSERT_TRUE(waitForEvent("Au161012", RD_SENSOR_UNPLUG));
+  // Event 20 comes while the node is still listed; it goes right after.
+  int result = RD_CAP_OK;
+  for (int i = 0; i < 400 && result != RD_CAP_UNKNOWN_SENSOR; ++i) {
+    result = capture_.getSensorInfo("Au161012", nullptr);
+    if (result != RD_CAP_UNKNOWN_SENSOR) usleep(5000);
+  }
   EXPECT_EQ(capture_.startCapture("Au161012", nullptr, nullptr, 0), RD_CAP_UNKNOWN_SENSOR);
   EXPECT_EQ(fakeusb::openHandles(), 0);
   EXPECT_EQ(eventCodes(Recorder::instance().events()),

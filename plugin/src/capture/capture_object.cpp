@@ -121,13 +121,15 @@ int RdCaptureObject::initialize(RdCapStatusCallback status) {
   if (initialized_.load()) return RD_CAP_ALREADY_INITIALIZED;
   statusCallback_.store(status);
   stopRequested_.store(false);
+  // Set before the poller starts: its first events may already call back.
+  initialized_.store(true);
   poller_ = new RunnableThread(this);
   if (!poller_->start()) {
+    initialized_.store(false);
     delete poller_;
     poller_ = nullptr;
     return RD_CAP_THREAD_FAILED;
   }
-  initialized_.store(true);
   return RD_CAP_OK;
 }
 
