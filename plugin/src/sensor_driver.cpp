@@ -37,7 +37,7 @@ RdSensorDriver::RdSensorDriver(usb_dev_handle* handle, const char* id, const cha
 }
 
 RdSensorDriver::~RdSensorDriver() {
-  if (running_.load()) stopCapture();
+  stopCapture();
   if (usbHandle_ != nullptr) usb_close(usbHandle_);
 }
 
@@ -45,7 +45,8 @@ int RdSensorDriver::startCapture(RdCapFingerCallback finger, RdSensorImageCallba
                                  int reserved) {
   if (!notOnCaptureThread()) return RD_CAP_ALREADY_CAPTURING;
   std::lock_guard<std::mutex> lock(controlMutex_);
-  if (running_.load()) return RD_CAP_ALREADY_CAPTURING;
+  // Until a stop under way has joined the thread, capture still runs.
+  if (running_.load() || stopping_) return RD_CAP_ALREADY_CAPTURING;
   if (usb_claim_interface(usbHandle_, interfaceNumber_) < 0) return RD_CAP_CLAIM_FAILED;
   fingerCallback_ = finger;
   imageCallback_ = image;
@@ -62,18 +63,25 @@ int RdSensorDriver::startCapture(RdCapFingerCallback finger, RdSensorImageCallba
 }
 
 int RdSensorDriver::stopCapture() {
-  // A callback cannot join its own thread; checked before any lock, since a
-  // host thread may hold controlMutex_ while joining this very thread.
+  // A callback cannot join its own thread.
   if (!notOnCaptureThread()) {
     return running_.load() ? RD_CAP_FROM_CAPTURE_THREAD : RD_CAP_NOT_CAPTURING;
   }
-  std::lock_guard<std::mutex> lock(controlMutex_);
-  if (!running_.load()) return RD_CAP_NOT_CAPTURING;
+  std::unique_lock<std::mutex> lock(controlMutex_);
+  // Only one stop joins; another one meanwhile finds capture stopped.
+  if (!running_.load() || stopping_) return RD_CAP_NOT_CAPTURING;
+  // Marked stopping, then joined with no lock held: the capture thread's
+  // callbacks may call into other drivers meanwhile.
   running_.store(false);
-  captureThread_->join();
-  delete captureThread_;
+  stopping_ = true;
+  RunnableThread* thread = captureThread_;
   captureThread_ = nullptr;
+  lock.unlock();
+  thread->join();
+  delete thread;
   usb_release_interface(usbHandle_, interfaceNumber_);
+  lock.lock();
+  stopping_ = false;
   return RD_CAP_OK;
 }
 

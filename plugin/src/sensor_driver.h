@@ -28,12 +28,14 @@ class RdSensorDriver : public Runnable {
   RdSensorDriver(const RdSensorDriver&) = delete;
   RdSensorDriver& operator=(const RdSensorDriver&) = delete;
 
-  // 0; -11 when capturing; -13 when the interface cannot be claimed; -8 when
-  // the capture thread cannot start (the interface stays claimed). Either
-  // callback may be null.
+  // 0; -11 when capturing (or still stopping); -13 when the interface
+  // cannot be claimed; -8 when the capture thread cannot start (the
+  // interface stays claimed). Either callback may be null.
   int startCapture(RdCapFingerCallback finger, RdSensorImageCallback image, int reserved);
-  // 0 once the capture thread has ended and the interface is released; -12
-  // when not capturing; -10 on the capture thread itself (a callback).
+  // 0 once the capture thread has ended and the interface is released (no
+  // callback runs after it returns); -12 when not capturing or while another
+  // stop is joining the thread; -10 on the capture thread itself (a
+  // callback). No lock is held while the thread is joined.
   int stopCapture();
   // Idle: the reader answers a language-list request. Capturing: the loop
   // has not given up on the reader.
@@ -94,7 +96,8 @@ class RdSensorDriver : public Runnable {
   RunnableThread* captureThread_ = nullptr;
   std::atomic<bool> running_{false};
   std::atomic<bool> alive_{true};
-  // Serialises start and stop between host threads; never held by the
-  // capture thread, which may be joined while it is held.
+  // Serialises start and stop between host threads. Never held while the
+  // capture thread is joined, nor by the capture thread.
   std::mutex controlMutex_;
+  bool stopping_ = false;  // a stop is joining the capture thread
 };

@@ -20,7 +20,8 @@ constexpr uint16_t kProduct = 0x4243;
 // Reports a finger on every other acquisition, so callbacks keep running.
 class FlickeringDriver : public RdSensorDriver {
  public:
-  explicit FlickeringDriver(usb_dev_handle* handle) : RdSensorDriver(handle, "Flick1", "1") {}
+  explicit FlickeringDriver(usb_dev_handle* handle, const char* id = "Flick1")
+      : RdSensorDriver(handle, id, "1") {}
   ~FlickeringDriver() override { stopCapture(); }
 
  protected:
@@ -71,6 +72,36 @@ TEST_F(SensorDriverConcurrency, HostThreadsStartAndStopWhileCallbacksRun) {
   EXPECT_EQ(counters.claims, counters.releases);
   EXPECT_EQ(counters.opens, counters.closes);
   EXPECT_EQ(threadCount(), threadsBefore);
+}
+
+// Each driver's callbacks stop the other one while host threads stop both:
+// no stop holds a lock across its join, so none waits for another.
+TEST_F(SensorDriverConcurrency, CallbacksStoppingEachOthersDriverDoNotDeadlock) {
+  fakeusb::plug(fakeusb::bulkDevice(0x1234, kProduct, 1));
+  fakeusb::plug(fakeusb::bulkDevice(0x1234, kProduct + 1, 2));
+  FlickeringDriver first(openDevice(0x1234, kProduct), "Flick1");
+  FlickeringDriver second(openDevice(0x1234, kProduct + 1), "Flick2");
+  Recorder::instance().setAction([&](const Event& e) {
+    (e.id == "Flick1" ? second : first).stopCapture();
+    (e.id == "Flick1" ? second : first).startCapture(&Recorder::finger, nullptr, 0);
+  });
+  for (int round = 0; round < 5; ++round) {
+    first.startCapture(&Recorder::finger, nullptr, 0);
+    second.startCapture(&Recorder::finger, nullptr, 0);
+    usleep(30000);
+    std::thread stopFirst([&] { first.stopCapture(); });
+    std::thread stopSecond([&] { second.stopCapture(); });
+    stopFirst.join();
+    stopSecond.join();
+  }
+  Recorder::instance().setAction(nullptr);
+  // A callback already under way may still restart the other driver once.
+  for (int i = 0; i < 3; ++i) {
+    first.stopCapture();
+    second.stopCapture();
+  }
+  EXPECT_FALSE(first.running());
+  EXPECT_FALSE(second.running());
 }
 
 }  // namespace
