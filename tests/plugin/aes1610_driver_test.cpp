@@ -42,9 +42,7 @@ class Aes1610Driver : public FakeUsbTest {
  protected:
   void SetUp() override {
     FakeUsbTest::SetUp();
-    key_ = fakeusb::plug(fakeusb::bulkDevice(kAesVendor, kAes1610Product, 7));
-    sim_ = std::make_shared<Aes1610Simulator>();
-    fakeusb::setModel(key_, sim_);
+    sim_ = plugAes1610(7, &key_);
     sensor_ = std::make_unique<RdSensorAES1610>(openDevice(kAesVendor, kAes1610Product), "Au16107",
                                                 "7");
   }

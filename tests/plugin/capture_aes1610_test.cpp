@@ -18,8 +18,8 @@ class CaptureAes1610 : public FakeUsbTest {
     FakeUsbTest::TearDown();
   }
   int plugReader(uint8_t deviceNumber, const std::string& bus = "001") {
-    const int key = fakeusb::plug(fakeusb::bulkDevice(kAesVendor, kAes1610Product, deviceNumber, bus));
-    fakeusb::setModel(key, std::make_shared<Aes1610Simulator>());
+    int key = 0;
+    plugAes1610(deviceNumber, &key, bus);
     return key;
   }
   bool waitForEvent(const std::string& id, int event, int count = 1) {
@@ -80,14 +80,11 @@ TEST_F(CaptureAes1610, PlugAndUnplugWhilePolling) {
   ASSERT_TRUE(waitForEvent("Au161012", RD_SENSOR_PLUG));
   fakeusb::unplug(key);
   ASSERT_TRUE(waitForEvent("Au161012", RD_SENSOR_UNPLUG));
-  // Event 20 comes while the node is still listed; it goes right after.
-  int result = RD_CAP_OK;
-  for (int i = 0; i < 400 && result != RD_CAP_UNKNOWN_SENSOR; ++i) {
-    result = capture_.getSensorInfo("Au161012", nullptr);
-    if (result != RD_CAP_UNKNOWN_SENSOR) usleep(5000);
-  }
-  EXPECT_EQ(capture_.startCapture("Au161012", nullptr, nullptr, 0), RD_CAP_UNKNOWN_SENSOR);
+  // Event 20 comes while the node is still listed; node and driver (with
+  // its handle) go right after.
+  for (int i = 0; i < 400 && fakeusb::openHandles() != 0; ++i) usleep(5000);
   EXPECT_EQ(fakeusb::openHandles(), 0);
+  EXPECT_EQ(capture_.startCapture("Au161012", nullptr, nullptr, 0), RD_CAP_UNKNOWN_SENSOR);
   EXPECT_EQ(eventCodes(Recorder::instance().events()),
             (std::vector<int>{RD_SENSOR_PLUG, RD_SENSOR_UNPLUG}));
 }
@@ -130,13 +127,9 @@ TEST_F(CaptureAes1610, SameDeviceNumberOnTwoBusesGivesTwoNodes) {
 }
 
 TEST_F(CaptureAes1610, CaptureThroughTheObjectAndFinalizeWhileCapturing) {
-  const int key = fakeusb::plug(fakeusb::bulkDevice(kAesVendor, kAes1610Product, 7));
-  auto sim = std::make_shared<Aes1610Simulator>();
-  Swipe swipe;
-  swipe.finger = true;
-  swipe.shift = 1;
-  sim->queue(swipe);
-  fakeusb::setModel(key, sim);
+  int key = 0;
+  const Swipe swipe = fingerSwipe(1);
+  plugAes1610(7, &key)->queue(swipe);
   ASSERT_EQ(capture_.initialize(&Recorder::status), RD_CAP_OK);
   ASSERT_TRUE(waitForEvent("Au16107", RD_SENSOR_PLUG));
   EXPECT_EQ(capture_.startCapture("Au16107", &Recorder::finger, &Recorder::image, 0), RD_CAP_OK);
@@ -160,10 +153,7 @@ TEST_F(CaptureAes1610, CaptureThroughTheObjectAndFinalizeWhileCapturing) {
 }
 
 TEST_F(CaptureAes1610, FailedSetUpIsFollowedByUnplug) {
-  const int key = fakeusb::plug(fakeusb::bulkDevice(kAesVendor, kAes1610Product, 7));
-  auto sim = std::make_shared<Aes1610Simulator>();
-  sim->failInit(true);
-  fakeusb::setModel(key, sim);
+  plugAes1610(7)->failInit(true);
   ASSERT_EQ(capture_.initialize(&Recorder::status), RD_CAP_OK);
   ASSERT_TRUE(waitForEvent("Au16107", RD_SENSOR_PLUG));
   EXPECT_EQ(capture_.startCapture("Au16107", &Recorder::finger, &Recorder::image, 0), RD_CAP_OK);

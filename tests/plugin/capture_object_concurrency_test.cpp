@@ -25,17 +25,13 @@ class CaptureObjectConcurrency : public FakeUsbTest {
   }
   // A reader whose finger stays for ever, so callbacks keep coming.
   int plugFingerReader(uint8_t deviceNumber) {
-    const int key =
-        fakeusb::plug(fakeusb::bulkDevice(kAesVendor, kAes1610Product, deviceNumber));
-    auto sim = std::make_shared<Aes1610Simulator>();
-    Swipe swipe;
-    swipe.finger = true;
-    swipe.shift = 1;
+    int key = 0;
+    std::shared_ptr<Aes1610Simulator> sim = plugAes1610(deviceNumber, &key);
+    Swipe swipe = fingerSwipe(1);
     for (int i = 0; i < 1000; ++i) {
       swipe.seed = static_cast<uint32_t>(i + 1);
       sim->queue(swipe);
     }
-    fakeusb::setModel(key, sim);
     return key;
   }
   bool waitForEvent(const std::string& id, int event) {

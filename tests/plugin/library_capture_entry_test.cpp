@@ -45,13 +45,8 @@ TEST_F(LibraryCapture, SimulatedReaderImagesReachTheApplication) {
   if (initialize_ == nullptr || finalize_ == nullptr || start_ == nullptr || stop_ == nullptr) {
     GTEST_SKIP() << "this build of the library has no capture exports";
   }
-  const int key = fakeusb::plug(fakeusb::bulkDevice(kAesVendor, kAes1610Product, 7));
-  auto sim = std::make_shared<Aes1610Simulator>();
-  Swipe swipe;
-  swipe.finger = true;
-  swipe.shift = 2;
-  sim->queue(swipe);
-  fakeusb::setModel(key, sim);
+  const Swipe swipe = fingerSwipe(2);
+  plugAes1610(7)->queue(swipe);
 
   ASSERT_EQ(initialize_(&Recorder::status), 0);
   ASSERT_TRUE(Recorder::instance().waitFor(

@@ -40,14 +40,8 @@ TEST_F(CapPluginEntry, SimulatedAes1610DeliversEventsAndImage) {
   RdCaptureBase** table = loadTable();
   ASSERT_NE(table, nullptr);
   RdCaptureBase* au16 = table[0];
-  const int key = fakeusb::plug(fakeusb::bulkDevice(kAesVendor, kAes1610Product, 7));
-  auto sim = std::make_shared<Aes1610Simulator>();
-  Swipe swipe;
-  swipe.finger = true;
-  swipe.shift = 3;
-  swipe.downward = true;
-  sim->queue(swipe);
-  fakeusb::setModel(key, sim);
+  const Swipe swipe = fingerSwipe(3, true);
+  plugAes1610(7)->queue(swipe);
 
   ASSERT_EQ(au16->initialize(&Recorder::status), RD_CAP_OK);
   ASSERT_TRUE(Recorder::instance().waitFor(

@@ -100,4 +100,21 @@ int Aes1610Simulator::transfer(fakeusb::Kind kind, int endpoint, const uint8_t* 
   return fakeusb::kIoError;
 }
 
+Swipe fingerSwipe(int shift, bool downward) {
+  Swipe swipe;
+  swipe.finger = true;
+  swipe.shift = shift;
+  swipe.downward = downward;
+  return swipe;
+}
+
+std::shared_ptr<Aes1610Simulator> plugAes1610(uint8_t deviceNumber, int* key,
+                                              const std::string& bus) {
+  const int plugged = fakeusb::plug(fakeusb::bulkDevice(0x08ff, 0x1600, deviceNumber, bus));
+  auto sim = std::make_shared<Aes1610Simulator>();
+  fakeusb::setModel(plugged, sim);
+  if (key != nullptr) *key = plugged;
+  return sim;
+}
+
 }  // namespace plugintest

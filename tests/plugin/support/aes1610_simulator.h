@@ -5,6 +5,8 @@
 
 #include <cstdint>
 #include <deque>
+#include <memory>
+#include <string>
 #include <mutex>
 #include <vector>
 
@@ -54,5 +56,12 @@ class Aes1610Simulator : public fakeusb::DeviceModel {
   int frame_ = 0;
   std::vector<int> framesPerCapture_;
 };
+
+// A swipe with the pattern on every frame, moving shift rows per frame.
+Swipe fingerSwipe(int shift, bool downward = false);
+// Plugs a simulated AES1610 reader (08ff:1600) with this device number and
+// returns its model; *key, when given, receives the fake's device key.
+std::shared_ptr<Aes1610Simulator> plugAes1610(uint8_t deviceNumber, int* key = nullptr,
+                                              const std::string& bus = "001");
 
 }  // namespace plugintest
