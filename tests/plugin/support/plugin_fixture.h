@@ -1,4 +1,4 @@
-// Shared pieces of the plug-in tests: a fixture that starts every test with
+// Shared helpers of the plug-in tests: a fixture that starts every test with
 // an empty fake bus, and a recorder for the callbacks the plug-in calls.
 #pragma once
 
