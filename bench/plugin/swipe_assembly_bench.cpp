@@ -43,7 +43,8 @@ void BM_StitchFullSwipe(benchmark::State& state) {
   std::vector<uint8_t> out(static_cast<size_t>(kFrames) * kWidth * kRows);
   for (auto _ : state) {
     uint32_t error = 0;
-    benchmark::DoNotOptimize(sensor.stitchFrames(packed.data(), out.data(), kFrames, false, &error));
+    benchmark::DoNotOptimize(
+        sensor.stitchFrames(packed.data(), out.data(), kFrames, false, &error));
   }
   state.SetItemsProcessed(state.iterations() * kFrames);
 }
@@ -54,7 +55,8 @@ void BM_FingerDetectorTallestImage(benchmark::State& state) {
   std::vector<uint8_t> image(static_cast<size_t>(kWidth) * height);
   for (int y = 0; y < height; ++y) {
     for (int x = 0; x < kWidth; ++x) {
-      image[static_cast<size_t>(y) * kWidth + x] = static_cast<uint8_t>(255 - 36 * patternValue(x, y));
+      image[static_cast<size_t>(y) * kWidth + x] =
+          static_cast<uint8_t>(255 - 36 * patternValue(x, y));
     }
   }
   for (auto _ : state) {

@@ -23,12 +23,12 @@ class FingerDetector {
   int totalTransitions() const { return totalTransitions_; }
   int score() const { return score_; }
 
-  static constexpr int kStep = 9;              // distance between sampled lines
+  static constexpr int kStep = 9;               // distance between sampled lines
   static constexpr int kThresholdPercent = 50;  // busy share that must be exceeded
-  static constexpr int kFirstPosition = 20;    // first compared position of a line
+  static constexpr int kFirstPosition = 20;     // first compared position of a line
   static constexpr int kReferenceDistance = 11;
   static constexpr int kFirstReference = 128;
-  static constexpr int kJump = 40;             // a jump must exceed this
+  static constexpr int kJump = 40;  // a jump must exceed this
 
  private:
   int countLine(const uint8_t* first, int length, int stride) const;

@@ -1,9 +1,8 @@
 // The AES1610 driver against a simulated reader: register programs, frame
 // counts, the stitched image in both swipe directions and the capture loop.
-#include "aes1610/sensor_aes1610.h"
-
 #include <sstream>
 
+#include "aes1610/sensor_aes1610.h"
 #include "support/aes1610_simulator.h"
 #include "support/plugin_fixture.h"
 #include "support/usb_helpers.h"
@@ -43,8 +42,8 @@ class Aes1610Driver : public FakeUsbTest {
   void SetUp() override {
     FakeUsbTest::SetUp();
     sim_ = plugAes1610(7, &key_);
-    sensor_ = std::make_unique<RdSensorAES1610>(openDevice(kAesVendor, kAes1610Product), "Au16107",
-                                                "7");
+    sensor_ =
+        std::make_unique<RdSensorAES1610>(openDevice(kAesVendor, kAes1610Product), "Au16107", "7");
   }
   // The register writes the reader accepted.
   std::vector<std::vector<uint8_t>> writes() {

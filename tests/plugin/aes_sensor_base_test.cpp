@@ -19,8 +19,8 @@ class AesSensorBase : public FakeUsbTest {
   void SetUp() override {
     FakeUsbTest::SetUp();
     key_ = fakeusb::plug(fakeusb::bulkDevice(kAesVendor, kAes1610Product, 3));
-    sensor_ = std::make_unique<RdSensorAES1610>(openDevice(kAesVendor, kAes1610Product), "Au16103",
-                                                "3");
+    sensor_ =
+        std::make_unique<RdSensorAES1610>(openDevice(kAesVendor, kAes1610Product), "Au16103", "3");
   }
   std::vector<std::vector<uint8_t>> writes() {
     std::vector<std::vector<uint8_t>> out;
@@ -72,8 +72,8 @@ TEST_F(AesSensorBase, RegisterWriteFailuresAreReturned) {
 
 TEST_F(AesSensorBase, UnpacksThreeBitPixelsColumnByColumn) {
   std::vector<uint8_t> packed(kW * kRows / 2, 0x88);
-  packed[0] = 0x57;            // column 0, rows 0 and 1
-  packed[4 * 5 + 3] = 0x21;    // column 5, rows 6 and 7
+  packed[0] = 0x57;          // column 0, rows 0 and 1
+  packed[4 * 5 + 3] = 0x21;  // column 5, rows 6 and 7
   std::vector<uint8_t> frame(kW * kRows);
   sensor_->unpackFrame(packed.data(), frame.data());
   EXPECT_EQ(frame[0], 252);
@@ -118,7 +118,8 @@ TEST_F(AesSensorBase, FlipsAndInversion) {
   sensor_->invertImage(image.data(), kW, rows);
   EXPECT_EQ(image, original);
   sensor_->flipVertical(image.data(), kW, rows);
-  EXPECT_TRUE(std::equal(image.begin() + 2 * kW, image.begin() + 3 * kW, original.begin() + 2 * kW));
+  EXPECT_TRUE(
+      std::equal(image.begin() + 2 * kW, image.begin() + 3 * kW, original.begin() + 2 * kW));
   EXPECT_TRUE(std::equal(image.begin(), image.begin() + kW, original.begin() + 4 * kW));
   sensor_->mirrorHorizontal(image.data(), kW, rows);
   EXPECT_EQ(image[0], original[4 * kW + kW - 1]);

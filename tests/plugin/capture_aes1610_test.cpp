@@ -138,7 +138,8 @@ TEST_F(CaptureAes1610, CaptureThroughTheObjectAndFinalizeWhileCapturing) {
   ASSERT_TRUE(waitForEvent("Au16107", RD_FINGER_UP));
   std::vector<Event> events = Recorder::instance().events();
   ASSERT_EQ(events.size(), 4u);
-  EXPECT_EQ(eventCodes(events), (std::vector<int>{RD_SENSOR_PLUG, RD_FINGER_DOWN, 0, RD_FINGER_UP}));
+  EXPECT_EQ(eventCodes(events),
+            (std::vector<int>{RD_SENSOR_PLUG, RD_FINGER_DOWN, 0, RD_FINGER_UP}));
   int height = 0;
   EXPECT_EQ(events[2].pixels, Aes1610Simulator::expectedImage(swipe, &height));
   EXPECT_EQ(events[2].height, height);
@@ -167,8 +168,10 @@ TEST_F(CaptureAes1610, NullStatusCallbackStillManagesReaders) {
   RdSensorDriver* driver = nullptr;
   for (int i = 0; i < 200 && driver == nullptr; ++i) {
     driver = capture_.findSensorLocked("Au16107");
-    if (driver != nullptr) capture_.releaseList();
-    else usleep(5000);
+    if (driver != nullptr)
+      capture_.releaseList();
+    else
+      usleep(5000);
   }
   EXPECT_NE(driver, nullptr);
   EXPECT_TRUE(Recorder::instance().events().empty());

@@ -63,7 +63,8 @@ TEST_F(LibraryCapture, SimulatedReaderImagesReachTheApplication) {
   for (const Event& e : Recorder::instance().events()) {
     if (e.id == "Au16107") events.push_back(e);
   }
-  ASSERT_EQ(eventCodes(events), (std::vector<int>{RD_SENSOR_PLUG, RD_FINGER_DOWN, 0, RD_FINGER_UP}));
+  ASSERT_EQ(eventCodes(events),
+            (std::vector<int>{RD_SENSOR_PLUG, RD_FINGER_DOWN, 0, RD_FINGER_UP}));
   int height = 0;
   EXPECT_EQ(events[2].pixels, Aes1610Simulator::expectedImage(swipe, &height));
   EXPECT_EQ(events[2].height, height);

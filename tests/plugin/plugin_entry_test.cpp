@@ -23,7 +23,8 @@ RdCaptureBase** loadTable() {
 
 std::vector<std::string> names(RdCaptureBase** table) {
   std::vector<std::string> out;
-  for (RdCaptureBase** entry = table; *entry != nullptr; ++entry) out.push_back((*entry)->getName());
+  for (RdCaptureBase** entry = table; *entry != nullptr; ++entry)
+    out.push_back((*entry)->getName());
   return out;
 }
 
@@ -56,7 +57,8 @@ TEST_F(CapPluginEntry, SimulatedAes1610DeliversEventsAndImage) {
   EXPECT_EQ(au16->finalize(), RD_CAP_OK);
 
   const std::vector<Event> events = Recorder::instance().events();
-  ASSERT_EQ(eventCodes(events), (std::vector<int>{RD_SENSOR_PLUG, RD_FINGER_DOWN, 0, RD_FINGER_UP}));
+  ASSERT_EQ(eventCodes(events),
+            (std::vector<int>{RD_SENSOR_PLUG, RD_FINGER_DOWN, 0, RD_FINGER_UP}));
   int height = 0;
   EXPECT_EQ(events[2].pixels, Aes1610Simulator::expectedImage(swipe, &height));
   EXPECT_EQ(events[2].width, 128);

@@ -2,7 +2,6 @@
 #include "runnable_thread.h"
 
 #include <gtest/gtest.h>
-
 #include <unistd.h>
 
 #include <atomic>

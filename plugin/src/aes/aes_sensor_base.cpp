@@ -72,7 +72,8 @@ void RdSensorAESBase::unpackFrame(const uint8_t* packed, uint8_t* out) const {
     const uint8_t* source = packed + column * pairsPerColumn;
     for (int k = 0; k < pairsPerColumn; ++k) {
       out[(2 * k) * width + column] = static_cast<uint8_t>(kGreyStep * (source[k] & 0x07));
-      out[(2 * k + 1) * width + column] = static_cast<uint8_t>(kGreyStep * ((source[k] >> 4) & 0x07));
+      out[(2 * k + 1) * width + column] =
+          static_cast<uint8_t>(kGreyStep * ((source[k] >> 4) & 0x07));
     }
   }
 }
@@ -154,7 +155,8 @@ void RdSensorAESBase::invertImage(uint8_t* image, int width, int rows) const {
 void RdSensorAESBase::assembleSwipe(int frames) {
   if (frames > profile_.maxFrames) frames = profile_.maxFrames;
   const int width = profile_.frameWidth;
-  uint8_t* output = imageBuffer_ + static_cast<size_t>(width) * profile_.frameRows * profile_.maxFrames / 2;
+  uint8_t* output =
+      imageBuffer_ + static_cast<size_t>(width) * profile_.frameRows * profile_.maxFrames / 2;
   uint32_t forwardError = 0;
   uint32_t reverseError = 0;
   int height = stitchFrames(imageBuffer_, output, frames, false, &forwardError);

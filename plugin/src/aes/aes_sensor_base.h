@@ -82,7 +82,9 @@ class RdSensorAESBase : public RdSensorDriver {
   // strictly smaller, then half-turned), moves the image to the start of the
   // buffer and inverts it. Sets the image height and width.
   void assembleSwipe(int frames);
-  uint8_t* packedFrame(int index) { return imageBuffer_ + static_cast<size_t>(index) * packedFrameBytes(); }
+  uint8_t* packedFrame(int index) {
+    return imageBuffer_ + static_cast<size_t>(index) * packedFrameBytes();
+  }
 
   int setUpCapture() override;
   Acquisition acquire() override;

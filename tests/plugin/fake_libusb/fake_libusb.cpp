@@ -61,7 +61,8 @@ void freeNode(struct usb_device* dev) {
     usb_config_descriptor& config = dev->config[0];
     for (int i = 0; i < config.bNumInterfaces; ++i) {
       usb_interface& interface = config.interface[i];
-      for (int a = 0; a < interface.num_altsetting; ++a) std::free(interface.altsetting[a].endpoint);
+      for (int a = 0; a < interface.num_altsetting; ++a)
+        std::free(interface.altsetting[a].endpoint);
       std::free(interface.altsetting);
     }
     std::free(config.interface);
@@ -71,7 +72,8 @@ void freeNode(struct usb_device* dev) {
 }
 
 struct usb_device* makeNode(usb_bus* bus, const DeviceSpec& spec) {
-  struct usb_device* dev = static_cast<struct usb_device*>(std::calloc(1, sizeof(struct usb_device)));
+  struct usb_device* dev =
+      static_cast<struct usb_device*>(std::calloc(1, sizeof(struct usb_device)));
   std::snprintf(dev->filename, sizeof dev->filename, "%03d", spec.deviceNumber);
   dev->bus = bus;
   dev->devnum = spec.deviceNumber;
@@ -89,8 +91,8 @@ struct usb_device* makeNode(usb_bus* bus, const DeviceSpec& spec) {
   config.bDescriptorType = USB_DT_CONFIG;
   config.bConfigurationValue = spec.configurationValue;
   config.bNumInterfaces = static_cast<uint8_t>(spec.interfaces.size());
-  config.interface = static_cast<usb_interface*>(
-      std::calloc(spec.interfaces.size() + 1, sizeof(usb_interface)));
+  config.interface =
+      static_cast<usb_interface*>(std::calloc(spec.interfaces.size() + 1, sizeof(usb_interface)));
   for (size_t i = 0; i < spec.interfaces.size(); ++i) {
     const InterfaceSpec& is = spec.interfaces[i];
     usb_interface& interface = config.interface[i];
@@ -121,8 +123,10 @@ struct usb_device* makeNode(usb_bus* bus, const DeviceSpec& spec) {
 }
 
 void unlinkDevice(usb_bus* bus, struct usb_device* dev) {
-  if (dev->prev != nullptr) dev->prev->next = dev->next;
-  else bus->devices = dev->next;
+  if (dev->prev != nullptr)
+    dev->prev->next = dev->next;
+  else
+    bus->devices = dev->next;
   if (dev->next != nullptr) dev->next->prev = dev->prev;
 }
 
@@ -154,16 +158,14 @@ bool isRead(Kind kind) {
   return kind == Kind::BulkRead || kind == Kind::InterruptRead || kind == Kind::GetString;
 }
 
-int answer(FakeDevice& device, Kind kind, int endpoint, const uint8_t* out, uint8_t* in,
-           int size) {
+int answer(FakeDevice& device, Kind kind, int endpoint, const uint8_t* out, uint8_t* in, int size) {
   if (!device.steps.empty()) {
     Step step = device.steps.front();
     device.steps.pop_front();
-    const bool matches =
-        step.kind == kind && step.endpoint == endpoint &&
-        (step.expectOut.empty() ||
-         (out != nullptr && static_cast<int>(step.expectOut.size()) == size &&
-          std::memcmp(step.expectOut.data(), out, step.expectOut.size()) == 0));
+    const bool matches = step.kind == kind && step.endpoint == endpoint &&
+                         (step.expectOut.empty() ||
+                          (out != nullptr && static_cast<int>(step.expectOut.size()) == size &&
+                           std::memcmp(step.expectOut.data(), out, step.expectOut.size()) == 0));
     if (!matches) {
       ++device.counters.unexpected;
       return kProtocolError;
@@ -396,7 +398,9 @@ int usb_find_devices(void) {
   return changes;
 }
 
-struct usb_bus* usb_get_busses(void) { return usb_busses; }
+struct usb_bus* usb_get_busses(void) {
+  return usb_busses;
+}
 
 usb_dev_handle* usb_open(struct usb_device* dev) {
   State& s = state();
@@ -547,8 +551,8 @@ int usb_get_descriptor(usb_dev_handle* handle, unsigned char, unsigned char, voi
   return liveDevice(handle) != nullptr ? -32 : kNoDevice;
 }
 
-int usb_get_descriptor_by_endpoint(usb_dev_handle* handle, int, unsigned char, unsigned char,
-                                   void*, int) {
+int usb_get_descriptor_by_endpoint(usb_dev_handle* handle, int, unsigned char, unsigned char, void*,
+                                   int) {
   std::lock_guard<std::mutex> lock(state().mutex);
   return liveDevice(handle) != nullptr ? -32 : kNoDevice;
 }

@@ -52,9 +52,9 @@ struct DeviceSpec {
   std::vector<InterfaceSpec> interfaces;
   uint8_t serialIndex = 3;
   std::string serial;
-  int failOpens = 0;                 // this many usb_open calls return null
-  int failConfigurations = 0;        // this many usb_set_configuration calls fail
-  int claimResult = 0;               // usb_claim_interface result (negative: failure)
+  int failOpens = 0;           // this many usb_open calls return null
+  int failConfigurations = 0;  // this many usb_set_configuration calls fail
+  int claimResult = 0;         // usb_claim_interface result (negative: failure)
 };
 
 // One interface, alternate setting 0, bulk endpoints 0x81 (in) and 0x02 (out).
@@ -68,7 +68,7 @@ struct Record {
   std::vector<uint8_t> bytes;  // written, or read when the call succeeded
   int result;
   std::thread::id thread;
-  int usbMutexHeld;            // 1 or 0 from the lock probe, -1 without one
+  int usbMutexHeld;  // 1 or 0 from the lock probe, -1 without one
 };
 
 struct Counters {

@@ -6,8 +6,8 @@
 #include <cstdint>
 #include <deque>
 #include <memory>
-#include <string>
 #include <mutex>
+#include <string>
 #include <vector>
 
 #include "fake_libusb.h"
@@ -16,11 +16,11 @@ namespace plugintest {
 
 // What the reader sees during one capture.
 struct Swipe {
-  bool finger = false;     // frames show the pattern (else blank frames)
-  int fingerStrips = 0;    // strips whose packets report a finger; -1 endless
-  bool downward = true;    // the pattern moves up (frame f shows rows f * shift)
-  int shift = 2;           // rows the pattern moves per frame
-  int frames = 104;        // frames the capture will read (sets the pattern height)
+  bool finger = false;   // frames show the pattern (else blank frames)
+  int fingerStrips = 0;  // strips whose packets report a finger; -1 endless
+  bool downward = true;  // the pattern moves up (frame f shows rows f * shift)
+  int shift = 2;         // rows the pattern moves per frame
+  int frames = 104;      // frames the capture will read (sets the pattern height)
   uint32_t seed = 1;
 };
 

@@ -61,9 +61,13 @@ void Recorder::add(Event event) {
   if (action && event.event != 0) action(event);
 }
 
-void Recorder::status(const char* id, int event) { instance().add(Event{id, event, 0, 0, 0, 0, {}}); }
+void Recorder::status(const char* id, int event) {
+  instance().add(Event{id, event, 0, 0, 0, 0, {}});
+}
 
-void Recorder::finger(const char* id, int event) { instance().add(Event{id, event, 0, 0, 0, 0, {}}); }
+void Recorder::finger(const char* id, int event) {
+  instance().add(Event{id, event, 0, 0, 0, 0, {}});
+}
 
 void Recorder::image(const char* id, int width, int height, const unsigned char* raw, int resX,
                      int resY) {

@@ -30,7 +30,7 @@ class FakeUsbTest : public ::testing::Test {
 // One callback as the plug-in made it.
 struct Event {
   std::string id;
-  int event = 0;       // finger or status event; 0 for an image
+  int event = 0;  // finger or status event; 0 for an image
   int width = 0;
   int height = 0;
   int resX = 0;
