@@ -98,6 +98,10 @@ struct Ridge {
   // Distinct ridge ids among the A links plus those among the B links,
   // minus 2 (0 when fewer than 2).
   int countBranches() const;
+  // For every link (A or B) naming ridge a's id: the index of the linked
+  // position in a, else in b (the link then names b), else the link is
+  // cleared. Used after a ridge was split in two.
+  void resolveLinkIndices(const Ridge& a, const Ridge& b);
   // Direction (0..360, y up) from point i to point j; 0 for a bad index.
   double pointAngle(int i, int j) const;
 

@@ -111,6 +111,27 @@ int Ridge::countBranches() const {
   return n < 2 ? 0 : n - 2;
 }
 
+void Ridge::resolveLinkIndices(const Ridge& a, const Ridge& b) {
+  for (RidgePoint& p : points) {
+    for (const bool sideA : {true, false}) {
+      uint8_t& has = sideA ? p.hasLinkA : p.hasLinkB;
+      RidgeLink& link = sideA ? p.linkA : p.linkB;
+      if (!has || link.ridgeId != a.id) continue;
+      const int inA = a.indexOfPosition(link.x, link.y);
+      const int inB = inA >= 0 ? -1 : b.indexOfPosition(link.x, link.y);
+      if (inA >= 0) {
+        link.index = static_cast<int16_t>(inA);
+      } else if (inB >= 0) {
+        link.ridgeId = b.id;
+        link.index = static_cast<int16_t>(inB);
+      } else {
+        link = RidgeLink();
+        has = 0;
+      }
+    }
+  }
+}
+
 double Ridge::pointAngle(int i, int j) const {
   if (!isValidIndex(i) || !isValidIndex(j)) return 0;
   return polarAngle(points[i], points[j]);

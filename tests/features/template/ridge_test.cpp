@@ -178,9 +178,23 @@ TEST(RidgeEditing, RunsInsertRemoveAndReverse) {
   EXPECT_DOUBLE_EQ(r.pointAngle(0, 5), 0.0);
 
   Ridge other;
+  other.id = 8;
   r.transferPoints(3, 10, other);
   EXPECT_EQ(r.points.size(), 3u);
-  EXPECT_EQ(other.points.size(), 2u);
+  ASSERT_EQ(other.points.size(), 2u);
+
+  // Links into ridge 3 follow its points into ridge 8 after the split.
+  Ridge linked = straightRun(5, 0, 5, 2, 5);
+  linkPointFrom(linked.points[0], r.points[1], true);   // stays in 3
+  linkPointFrom(linked.points[1], other.points[1], true);
+  linked.points[1].linkA.ridgeId = 3;                    // still names 3
+  linkPointFrom(linked.points[2], r.points[0], false);
+  linked.points[2].linkB.x = 99;                         // gone
+  linked.resolveLinkIndices(r, other);
+  EXPECT_EQ(linked.points[0].linkA.index, 1);
+  EXPECT_EQ(linked.points[1].linkA.ridgeId, 8);
+  EXPECT_EQ(linked.points[1].linkA.index, 1);
+  EXPECT_EQ(linked.points[2].hasLinkB, 0);
 }
 
 TEST(RidgeGridLinks, ParallelRidgesLinkAcrossAndLongLinksDrop) {
