@@ -46,7 +46,8 @@ const Candidato& ramoDaBifurcacao(const Candidato c[3]) {
 }  // namespace
 
 GradeCurvas::GradeCurvas(int32_t maxY, int32_t maxX)
-    : altura_(std::max(maxY, 0)), largura_(std::max(maxX, 0)) {}
+    : altura_(std::clamp(maxY, 0, RdTemplate::kLargestMaxY)),
+      largura_(std::clamp(maxX, 0, RdTemplate::kLargestMaxX)) {}
 
 int64_t GradeCurvas::indiceCelula(int x, int y) const {
   if (x < 0 || y < 0 || x >= largura_ || y >= altura_) return -1;

@@ -34,7 +34,8 @@ class GradeCurvas {
 
   enum Lado { kLadoA = 0, kLadoB = 1 };
 
-  // A grid of maxX rows of maxY cells (negative sizes count as 0).
+  // A grid of maxX rows of maxY cells, each within the bounds a template's
+  // limits can have (0 .. 4000 rows, 0 .. 8000 cells a row).
   GradeCurvas(int32_t maxY, int32_t maxX);
   GradeCurvas(const GradeCurvas&) = delete;
   GradeCurvas& operator=(const GradeCurvas&) = delete;
