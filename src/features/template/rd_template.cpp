@@ -12,8 +12,6 @@ namespace {
 
 constexpr int kDefaultMinutiaCapacity = 255;
 constexpr int kDefaultSegmentCapacity = 1500;
-constexpr int32_t kLargestMaxX = 4000;
-constexpr int32_t kLargestMaxY = 8000;
 
 // Grows `array` (capacity *capacity) to hold n records, keeping `keep` of them.
 template <typename T>
@@ -41,8 +39,8 @@ RdTemplate::RdTemplate(int maxMinutiae, int maxSegments) {
 
 RdTemplate::RdTemplate(const TemplateLimits* from) {
   TemplateLimits l = from ? *from : TemplateLimits{640, 640, 0, 0};
-  l.maxX = std::min(l.maxX, kLargestMaxX);
-  l.maxY = std::min(l.maxY, kLargestMaxY);
+  l.maxX = std::min(l.maxX, RdTemplate::kLargestMaxX);
+  l.maxY = std::min(l.maxY, RdTemplate::kLargestMaxY);
   initialise(l, true);
 }
 

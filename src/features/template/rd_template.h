@@ -30,6 +30,9 @@ class RdTemplate : public RdSerializavel {
   static constexpr int kMaxPolylines = 10000;
   static constexpr int kUnknownQuality = 255;
   static constexpr int kUnknownImageSize = 500;
+  // The largest coordinate bounds the limits constructor keeps.
+  static constexpr int32_t kLargestMaxX = 4000;
+  static constexpr int32_t kLargestMaxY = 8000;
 
   struct PolylineStore {
     PolylinePoint points[kMaxPolylinePoints];

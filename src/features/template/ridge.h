@@ -8,6 +8,8 @@
 #include <utility>
 #include <vector>
 
+#include "features/template/template_records.h"
+
 namespace ridgel {
 
 // A neighbouring point as a ridge point records it.
@@ -75,6 +77,34 @@ struct Ridge {
   // carry it, their links are cleared.
   void pruneRareLinkIds(int n);
 
+  // ---- Editing (used by the ridge tools, not by the extractor) ----------
+  // Takes the other ridge's points, id and first flag.
+  void assignFrom(const Ridge& other);
+  // Adds the straight run from `from` to `to` in unit steps (repeated
+  // positions skipped); each point gets the run's direction in degrees and
+  // its class 0..15 of 11.25 degrees.
+  void appendSegment(const RidgePoint& from, const RidgePoint& to);
+  // Clears the ridge and adds the runs between consecutive store points.
+  void fromPolyline(const PolylinePoint* store, int first, int last);
+  // Inserts p after position `after` (at the front for -1); the points
+  // behind it move up one index. False for a bad position.
+  bool insertAfter(RidgePoint p, int after);
+  // Removes point i; the following points move down one index.
+  void removePoint(int i);
+  // Moves `count` points from position `from` on to the end of `other`.
+  void transferPoints(int from, int count, Ridge& other);
+  // The points in reverse order, renumbered, with their links swapped.
+  void reverseOrder();
+  // Distinct ridge ids among the A links plus those among the B links,
+  // minus 2 (0 when fewer than 2).
+  int countBranches() const;
+  // For every link (A or B) naming ridge a's id: the index of the linked
+  // position in a, else in b (the link then names b), else the link is
+  // cleared. Used after a ridge was split in two.
+  void resolveLinkIndices(const Ridge& a, const Ridge& b);
+  // Direction (0..360, y up) from point i to point j; 0 for a bad index.
+  double pointAngle(int i, int j) const;
+
   std::vector<RidgePoint> points;
   uint8_t flag0 = 0;
   uint8_t flag1 = 0;
@@ -84,6 +114,24 @@ struct Ridge {
   int32_t counter0 = 0;
   int32_t addedPoints = 0;  // points added by addPoint
 };
+
+// True when both linkId and linkIndex of p are set.
+bool isLinked(const RidgePoint& p);
+// Fills p's link A (sideA) or link B from `other`, with the flag.
+void linkPointFrom(RidgePoint& p, const RidgePoint& other, bool sideA);
+// Direction in degrees 0..360 from p to q, y pointing up; 0 when equal.
+double polarAngle(const RidgePoint& p, const RidgePoint& q);
+
+// Links the points of the ridges to their neighbours across the ridge
+// direction: every point but the last of each ridge goes into a grid made
+// for this call (points outside width x height are left out); each point
+// without links looks 3 to 20 pixels to each side of its direction for a
+// point of another ridge (link A on the side at direction - 90 degrees,
+// link B on the other). Then filterLongLinks.
+void linkThroughGrid(std::vector<Ridge>& ridges, int width = 640, int height = 640);
+// In 32 x 32 pixel windows moved by 8 pixels, drops every link longer than
+// the window's mean link length plus 5 until a pass drops nothing.
+void filterLongLinks(std::vector<Ridge>& ridges, int width = 640, int height = 640);
 
 // The few points that keep a ridge's shape: the first point, every tenth
 // point whose direction from the tenth point before it turns by pi/100 or

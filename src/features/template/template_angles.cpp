@@ -31,4 +31,14 @@ int anguloEntreInteiros(int x1, int y1, int x2, int y2) {
   return anguloEntreCoordenadas(x1, y1, x2, y2);
 }
 
+double polarAngleDegrees(double dx, double dy) {
+  const double a = -dy;
+  const double r = std::sqrt(a * a + dx * dx);
+  if (r == 0) return 0;
+  const double s = std::asin(a / r) * kDegreesPerRadian;
+  if (dx < 0) return 180 - s;
+  if (s < 0) return s + 360;
+  return s;
+}
+
 }  // namespace ridgel

@@ -21,4 +21,8 @@ int anguloEntreCoordenadas(double x1, double y1, double x2, double y2);
 int anguloEntrePontos(const int16_t p1[2], const int16_t p2[2]);
 int anguloEntreInteiros(int x1, int y1, int x2, int y2);
 
+// Direction in degrees 0..360 of the image vector (dx, dy) with y pointing
+// up: asin of the normalised -dy, corrected by quadrant; 0 for (0, 0).
+double polarAngleDegrees(double dx, double dy);
+
 }  // namespace ridgel

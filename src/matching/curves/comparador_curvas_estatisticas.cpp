@@ -5,6 +5,7 @@
 #include <tuple>
 #include <vector>
 
+#include "features/template/template_angles.h"
 #include "matching/curves/comparador_curvas.h"
 
 namespace ridgel {
@@ -51,14 +52,7 @@ int maiorCurva(const TemplateCurve* curvas, int32_t numero, const std::set<int>&
 }  // namespace
 
 double ComparadorCurvas::direcaoEntrePontos(const CurvePoint& p, const CurvePoint& q) {
-  const double a = -(q.y - p.y);
-  const double b = q.x - p.x;
-  const double r = std::sqrt(a * a + b * b);
-  if (r == 0) return 0;
-  const double s = std::asin(a / r) * 180 / M_PI;
-  if (b < 0) return 180 - s;
-  if (s < 0) return s + 360;
-  return s;
+  return polarAngleDegrees(q.x - p.x, q.y - p.y);
 }
 
 bool ComparadorCurvas::pontasCompativeis(const TemplateCurve* u, int e, const TemplateCurve* v,

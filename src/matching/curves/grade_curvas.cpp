@@ -46,7 +46,8 @@ const Candidato& ramoDaBifurcacao(const Candidato c[3]) {
 }  // namespace
 
 GradeCurvas::GradeCurvas(int32_t maxY, int32_t maxX)
-    : altura_(std::max(maxY, 0)), largura_(std::max(maxX, 0)) {}
+    : altura_(std::clamp(maxY, 0, RdTemplate::kLargestMaxY)),
+      largura_(std::clamp(maxX, 0, RdTemplate::kLargestMaxX)) {}
 
 int64_t GradeCurvas::indiceCelula(int x, int y) const {
   if (x < 0 || y < 0 || x >= largura_ || y >= altura_) return -1;
@@ -121,16 +122,14 @@ bool GradeCurvas::sondaCelula(int x, int y, CurvePoint& ponto, Lado lado) const 
   return false;
 }
 
-// Walks the Bresenham line from the point to (x1, y1), at most
-// kCelulasRaioMaximo cells, until a probe links.
-void GradeCurvas::sondaRaio(CurvePoint& ponto, int x1, int y1, Lado lado) const {
-  int x = ponto.x, y = ponto.y;
-  const int dx = std::abs(x1 - x), dy = -std::abs(y1 - y);
-  const int sx = x < x1 ? 1 : -1, sy = y < y1 ? 1 : -1;
+int GradeCurvas::rasterizaLinha(int x0, int y0, int x1, int y1, Raio& celulas) {
+  const int dx = std::abs(x1 - x0), dy = -std::abs(y1 - y0);
+  const int sx = x0 < x1 ? 1 : -1, sy = y0 < y1 ? 1 : -1;
   int erro = dx + dy;
-  for (int n = 0; n < kCelulasRaioMaximo; ++n) {
-    if (sondaCelula(x, y, ponto, lado)) return;
-    if (x == x1 && y == y1) return;
+  int n = 0;
+  for (int x = x0, y = y0; n < kCelulasRaioMaximo;) {
+    celulas[n++] = {x, y};
+    if (x == x1 && y == y1) break;
     const int e2 = 2 * erro;
     if (e2 >= dy) {
       erro += dy;
@@ -140,6 +139,16 @@ void GradeCurvas::sondaRaio(CurvePoint& ponto, int x1, int y1, Lado lado) const 
       erro += dx;
       y += sy;
     }
+  }
+  return n;
+}
+
+// Probes the ray's cells from the point outward until one links.
+void GradeCurvas::sondaRaio(CurvePoint& ponto, int x1, int y1, Lado lado) const {
+  Raio raio;
+  const int n = rasterizaLinha(ponto.x, ponto.y, x1, y1, raio);
+  for (int k = 0; k < n; ++k) {
+    if (sondaCelula(raio[k].x, raio[k].y, ponto, lado)) return;
   }
 }
 

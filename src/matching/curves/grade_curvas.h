@@ -4,6 +4,7 @@
 // (or bifurcation branch) it sits on.
 #pragma once
 
+#include <array>
 #include <cstdint>
 #include <vector>
 
@@ -33,7 +34,8 @@ class GradeCurvas {
 
   enum Lado { kLadoA = 0, kLadoB = 1 };
 
-  // A grid of maxX rows of maxY cells (negative sizes count as 0).
+  // A grid of maxX rows of maxY cells, each within the bounds a template's
+  // limits can have (0 .. 4000 rows, 0 .. 8000 cells a row).
   GradeCurvas(int32_t maxY, int32_t maxX);
   GradeCurvas(const GradeCurvas&) = delete;
   GradeCurvas& operator=(const GradeCurvas&) = delete;
@@ -53,6 +55,15 @@ class GradeCurvas {
   // Looks at (x, y) and its four neighbours for a point of another curve;
   // links it on the side's link when found. True when that side is linked.
   bool sondaCelula(int x, int y, CurvePoint& ponto, Lado lado) const;
+
+  struct Celula2D {
+    int x;
+    int y;
+  };
+  using Raio = std::array<Celula2D, kCelulasRaioMaximo>;
+  // The Bresenham cells from (x0, y0) to (x1, y1), both included, at most
+  // kCelulasRaioMaximo of them; returns how many were written.
+  static int rasterizaLinha(int x0, int y0, int x1, int y1, Raio& celulas);
 
   int32_t altura() const { return altura_; }
   int32_t largura() const { return largura_; }

@@ -131,3 +131,94 @@ TEST(ConverteCristas, CutsTheRidgeThatOverflowsThePointStore) {
 
 }  // namespace
 }  // namespace ridgel
+
+namespace ridgel {
+namespace {
+
+Ridge straightRun(int id, int x0, int y0, int x1, int y1) {
+  Ridge r;
+  r.id = static_cast<int16_t>(id);
+  RidgePoint a, b;
+  a.x = static_cast<int16_t>(x0);
+  a.y = static_cast<int16_t>(y0);
+  b.x = static_cast<int16_t>(x1);
+  b.y = static_cast<int16_t>(y1);
+  r.appendSegment(a, b);
+  return r;
+}
+
+TEST(RidgeEditing, RunsInsertRemoveAndReverse) {
+  Ridge r = straightRun(3, 0, 0, 4, 0);
+  ASSERT_EQ(r.points.size(), 5u);
+  EXPECT_EQ(r.points[4].x, 4);
+  EXPECT_EQ(r.points[2].direction, 0);
+  EXPECT_EQ(r.points[2].directionBin, 16) << "0 degrees counts as 180";
+  EXPECT_EQ(straightRun(1, 0, 0, 0, 4).points[1].directionBin, 8);
+
+  RidgePoint p;
+  p.x = 9;
+  p.y = 9;
+  ASSERT_TRUE(r.insertAfter(p, 1));
+  EXPECT_FALSE(r.insertAfter(p, 6));
+  ASSERT_EQ(r.points.size(), 6u);
+  EXPECT_EQ(r.points[2].x, 9);
+  EXPECT_EQ(r.points[5].index, 5);
+  r.removePoint(2);
+  EXPECT_EQ(r.points[2].x, 2);
+  EXPECT_EQ(r.points[2].index, 2);
+
+  r.points[0].linkA = {1, 1, 7, 0, 0};
+  r.points[0].hasLinkA = 1;
+  r.reverseOrder();
+  EXPECT_EQ(r.points[0].x, 4);
+  EXPECT_EQ(r.points[4].index, 4);
+  EXPECT_EQ(r.points[4].hasLinkB, 1);
+  EXPECT_EQ(r.points[4].hasLinkA, 0);
+  EXPECT_DOUBLE_EQ(r.pointAngle(0, 4), 180.0);
+  EXPECT_DOUBLE_EQ(r.pointAngle(0, 5), 0.0);
+
+  Ridge other;
+  other.id = 8;
+  r.transferPoints(3, 10, other);
+  EXPECT_EQ(r.points.size(), 3u);
+  ASSERT_EQ(other.points.size(), 2u);
+
+  // Links into ridge 3 follow its points into ridge 8 after the split.
+  Ridge linked = straightRun(5, 0, 5, 2, 5);
+  linkPointFrom(linked.points[0], r.points[1], true);   // stays in 3
+  linkPointFrom(linked.points[1], other.points[1], true);
+  linked.points[1].linkA.ridgeId = 3;                    // still names 3
+  linkPointFrom(linked.points[2], r.points[0], false);
+  linked.points[2].linkB.x = 99;                         // gone
+  linked.resolveLinkIndices(r, other);
+  EXPECT_EQ(linked.points[0].linkA.index, 1);
+  EXPECT_EQ(linked.points[1].linkA.ridgeId, 8);
+  EXPECT_EQ(linked.points[1].linkA.index, 1);
+  EXPECT_EQ(linked.points[2].hasLinkB, 0);
+}
+
+TEST(RidgeGridLinks, ParallelRidgesLinkAcrossAndLongLinksDrop) {
+  std::vector<Ridge> ridges = {straightRun(1, 50, 100, 80, 100), straightRun(2, 50, 110, 80, 110),
+                               straightRun(3, 630, 5, 700, 5)};  // runs off the grid
+  linkThroughGrid(ridges);
+  const Ridge& upper = ridges[0];
+  for (std::size_t k = 0; k + 1 < upper.points.size(); ++k) {
+    EXPECT_EQ(upper.points[k].hasLinkB, 1) << k;
+    EXPECT_EQ(upper.points[k].linkB.ridgeId, 2) << k;
+    EXPECT_EQ(upper.points[k].linkB.x, upper.points[k].x) << k;
+    EXPECT_EQ(ridges[1].points[k].linkA.ridgeId, 1) << k;
+  }
+  EXPECT_EQ(upper.countBranches(), 0) << "one neighbour id on one side";
+
+  // Ten links of 10 pixels and one of 19 in a window: the long one goes.
+  std::vector<Ridge> one = {straightRun(1, 50, 100, 60, 100)};
+  for (RidgePoint& p : one[0].points) linkPointFrom(p, one[0].points[0], true);
+  for (RidgePoint& p : one[0].points) p.linkA = {p.x, static_cast<int16_t>(p.y + 10), 2, 0, 0};
+  one[0].points[5].linkA.y = 119;
+  filterLongLinks(one);
+  EXPECT_EQ(one[0].points[5].hasLinkA, 0);
+  EXPECT_EQ(one[0].points[4].hasLinkA, 1);
+}
+
+}  // namespace
+}  // namespace ridgel

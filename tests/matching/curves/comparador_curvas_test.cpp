@@ -171,3 +171,34 @@ TEST(ComparadorCurvas, PairsWithoutCurvesGiveAnEmptyRecord) {
 
 }  // namespace
 }  // namespace ridgel::test
+
+namespace ridgel::test {
+namespace {
+
+// Sixty ridges of 1000 points raise more seeds than the queue holds: the
+// surplus is counted, and the walk goes on over the ridges it reached.
+TEST(ComparadorCurvas, SeedsBeyondTheQueueAreCountedNotWritten) {
+  const TemplateLimits grandes{1100, 1100, 200, 2000};
+  auto pinta = [&](RdTemplate& t) {
+    std::vector<Polilinha> linhas;
+    for (int i = 0; i < 60; ++i) linhas.push_back(horizontal(20, 1019, 100 + 8 * i));
+    acrescentaPolilinhas(t, linhas);
+    minuciasNasPontas(t, linhas);
+    GradeCurvas grade(grandes.maxY, grandes.maxX);
+    grade.pinta(t);
+  };
+  RdTemplate a(&grandes), b(&grandes);
+  pinta(a);
+  pinta(b);
+  ASSERT_EQ(a.curves[0].count, TemplateCurve::kMaxPoints);
+  ComparadorCurvas comparador(a, b, a.curves.get(), b.curves.get());
+  int32_t minucia = 60;  // the first end of the 31st ridge
+  ResultadoSegundoEstagio r;
+  comparador.compara(r, &minucia, &minucia, 1);
+  EXPECT_GT(comparador.sementesRecusadas(), 0);
+  EXPECT_GE(r.registros[0].curvasLigadas, 40);
+  EXPECT_EQ(r.registros[0].distanciasDiscordantes, 0);
+}
+
+}  // namespace
+}  // namespace ridgel::test

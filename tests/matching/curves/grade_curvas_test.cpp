@@ -106,5 +106,18 @@ TEST(GradeCurvas, CurvesOutsideTheGridAreNotPaintedAndEmptyTemplatesLinkNothing)
   EXPECT_EQ(vazio.curvesPainted, 1);
 }
 
+TEST(GradeCurvas, RaysFollowBresenhamUpToOneHundredCells) {
+  GradeCurvas::Raio raio;
+  ASSERT_EQ(GradeCurvas::rasterizaLinha(0, 0, 5, 2, raio), 6);
+  const int esperado[6][2] = {{0, 0}, {1, 0}, {2, 1}, {3, 1}, {4, 2}, {5, 2}};
+  for (int k = 0; k < 6; ++k) {
+    EXPECT_EQ(raio[k].x, esperado[k][0]) << k;
+    EXPECT_EQ(raio[k].y, esperado[k][1]) << k;
+  }
+  EXPECT_EQ(GradeCurvas::rasterizaLinha(3, 3, 3, 3, raio), 1);
+  EXPECT_EQ(GradeCurvas::rasterizaLinha(0, 0, -250, 35, raio), GradeCurvas::kCelulasRaioMaximo);
+  EXPECT_EQ(raio[99].x, -99);
+}
+
 }  // namespace
 }  // namespace ridgel::test

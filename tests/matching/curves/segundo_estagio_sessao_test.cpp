@@ -7,6 +7,8 @@
 
 #include "features/formats/serializador_template.h"
 #include "matching/curves/curve_templates.h"
+#include "matching/segment/rd_identificador_v1.h"
+#include "matching/synthetic_fingerprints.h"
 #include "matching/session/rd_sessao_identificacao.h"
 
 namespace ridgel::test {
@@ -67,6 +69,21 @@ TEST_F(SegundoEstagioSessao, EveryPairRuleFindsTheSameRidges) {
   RdSessaoIdentificacao sessao(nullptr, &v, &kLimitesCurvas, 256);
   EXPECT_EQ(sessao.verifica(referencia.data(), consulta.data(), &pontos), kResultadoNaoCasou);
   EXPECT_GT(sessao.bonusSegundoEstagio(), 1);
+}
+
+// The graph rule evaluates the whole unfiltered candidate list of two large
+// templates: the graph stops at its capacities and the pairs at theirs.
+TEST(SegundoEstagio, GraphRuleOnTheUnfilteredCandidates) {
+  const Dedo a = geraDedo(11, 100, 12, 60, 440), b = geraDedo(12, 100, 12, 60, 440);
+  ParametrosIdentificador v = parametrosVerificacaoPadrao;
+  v.limiarDecisao = 200;
+  v.minuciasGrafoPares = 100;
+  RdSessaoIdentificacao sessao(nullptr, &v, &kLimitesSinteticos, 256);
+  int32_t pontos = 0;
+  EXPECT_EQ(sessao.verifica(bytesDoDedo(a).data(), bytesDoDedo(b).data(), &pontos),
+            kResultadoNaoCasou);
+  EXPECT_GT(sessao.identificador().listaCandidatos().quantidade(), 1000);
+  EXPECT_EQ(sessao.bonusSegundoEstagio(), 0) << "no ridges, no bonus";
 }
 
 }  // namespace
