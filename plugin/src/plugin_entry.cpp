@@ -1,5 +1,6 @@
 // The plug-in's entry: the table of capture objects handed to the library.
 #include "aes1610/capture_aes1610.h"
+#include "aes2501/capture_aes2501.h"
 #include "ridgel/ridgel_capture.h"
 
 namespace {
@@ -8,6 +9,7 @@ namespace {
 // Families whose drivers this plug-in does not carry have no entry.
 RdCaptureBase* const capPluginTable[] = {
     static_cast<RdCaptureBase*>(new RdCaptureAES1610()),
+    static_cast<RdCaptureBase*>(new RdCaptureAES2501()),
     nullptr,
 };
 

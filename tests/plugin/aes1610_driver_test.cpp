@@ -1,7 +1,5 @@
 // The AES1610 driver against a simulated reader: register programs, frame
 // counts, the stitched image in both swipe directions and the capture loop.
-#include <sstream>
-
 #include "aes1610/sensor_aes1610.h"
 #include "support/aes1610_simulator.h"
 #include "support/plugin_fixture.h"
@@ -25,17 +23,6 @@ const char* const kStartProgramText =
     "1d:21 1e:32 1c:16 1d:06 1e:e6 1c:17 1d:16 1e:06 1c:18 1d:30 "
     "1e:01 1c:19 1d:21 1e:37 1c:1a 1d:00 1e:08 1c:1b 1d:80 1e:d5 "
     "a2:50 a2:50 81:01";
-
-std::vector<uint8_t> parsePairs(const char* text) {
-  std::vector<uint8_t> bytes;
-  std::istringstream in(text);
-  std::string pair;
-  while (in >> pair) {
-    bytes.push_back(static_cast<uint8_t>(std::stoi(pair.substr(0, 2), nullptr, 16)));
-    bytes.push_back(static_cast<uint8_t>(std::stoi(pair.substr(3, 2), nullptr, 16)));
-  }
-  return bytes;
-}
 
 class Aes1610Driver : public FakeUsbTest {
  protected:

@@ -2,6 +2,8 @@
 #include "support/usb_helpers.h"
 
 #include <mutex>
+#include <sstream>
+#include <string>
 
 #include "usb_mutex.h"
 
@@ -20,6 +22,17 @@ usb_dev_handle* openDevice(uint16_t vendor, uint16_t product) {
     }
   }
   return nullptr;
+}
+
+std::vector<uint8_t> parsePairs(const char* text) {
+  std::vector<uint8_t> bytes;
+  std::istringstream in(text);
+  std::string pair;
+  while (in >> pair) {
+    bytes.push_back(static_cast<uint8_t>(std::stoi(pair.substr(0, 2), nullptr, 16)));
+    bytes.push_back(static_cast<uint8_t>(std::stoi(pair.substr(3, 2), nullptr, 16)));
+  }
+  return bytes;
 }
 
 }  // namespace plugintest
