@@ -88,11 +88,6 @@ class Aes2501Driver : public FakeUsbTest {
     sensor_ =
         std::make_unique<RdSensorAES2501>(openDevice(kAesVendor, kAes2501Product), "Au25017", "7");
   }
-  std::vector<uint8_t> delivered() {
-    return std::vector<uint8_t>(
-        sensor_->image(),
-        sensor_->image() + static_cast<size_t>(sensor_->imageWidth()) * sensor_->imageHeight());
-  }
   int key_ = 0;
   std::shared_ptr<Aes2501Simulator> sim_;
   std::unique_ptr<RdSensorAES2501> sensor_;
@@ -134,7 +129,7 @@ TEST_F(Aes2501Driver, StitchedImageIs192WideInBothSwipeDirections) {
     EXPECT_EQ(height, 16 + 29 * 4);
     EXPECT_EQ(sensor_->imageWidth(), 192);
     EXPECT_EQ(sensor_->imageHeight(), height) << downward;
-    EXPECT_EQ(delivered(), expected) << downward;
+    EXPECT_EQ(imageOf(*sensor_), expected) << downward;
   }
 }
 

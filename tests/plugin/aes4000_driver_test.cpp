@@ -40,16 +40,6 @@ class Aes4000Driver : public FakeUsbTest {
     sensor_ =
         std::make_unique<RdSensorAES4000>(openDevice(kAesVendor, kAes4000Product), "Au40005", "5");
   }
-  std::vector<uint8_t> delivered() {
-    return std::vector<uint8_t>(sensor_->image(), sensor_->image() + 96 * 96);
-  }
-  std::vector<std::vector<uint8_t>> writes() {
-    std::vector<std::vector<uint8_t>> out;
-    for (const fakeusb::Record& r : fakeusb::transcript(key_)) {
-      if (r.kind == fakeusb::Kind::BulkWrite) out.push_back(r.bytes);
-    }
-    return out;
-  }
   int key_ = 0;
   std::shared_ptr<Aes4000Simulator> sim_;
   std::unique_ptr<RdSensorAES4000> sensor_;
@@ -62,13 +52,13 @@ TEST_F(Aes4000Driver, ImageIsUnpackedHalfTurnedAndInverted) {
   reply.seed = 7;
   sim_->queue(reply);
   ASSERT_EQ(sensor_->captureImage(), 0);
-  EXPECT_EQ(delivered(), Aes4000Simulator::expectedImage(7));
+  EXPECT_EQ(imageOf(*sensor_), Aes4000Simulator::expectedImage(7));
   EXPECT_EQ(sensor_->imageWidth(), 96);
   EXPECT_EQ(sensor_->imageHeight(), 96);
 
   std::vector<std::vector<uint8_t>> expected;
   for (const char* write : kProgramWrites) expected.push_back(parsePairs(write));
-  EXPECT_EQ(writes(), expected);
+  EXPECT_EQ(acceptedWrites(key_), expected);
 }
 
 TEST_F(Aes4000Driver, BandsOf0x77GiveThreeEverywhere) {
@@ -76,7 +66,7 @@ TEST_F(Aes4000Driver, BandsOf0x77GiveThreeEverywhere) {
   reply.fill = 0x77;
   sim_->queue(reply);
   ASSERT_EQ(sensor_->captureImage(), 0);
-  EXPECT_EQ(delivered(), std::vector<uint8_t>(96 * 96, 3));
+  EXPECT_EQ(imageOf(*sensor_), std::vector<uint8_t>(96 * 96, 3));
 }
 
 TEST_F(Aes4000Driver, TimedOutReadsAreRepeated) {
@@ -86,7 +76,7 @@ TEST_F(Aes4000Driver, TimedOutReadsAreRepeated) {
   sim_->queue(reply);
   ASSERT_EQ(sensor_->captureImage(), 0);
   EXPECT_EQ(sim_->reads(), 3);
-  EXPECT_EQ(delivered(), Aes4000Simulator::expectedImage(9));
+  EXPECT_EQ(imageOf(*sensor_), Aes4000Simulator::expectedImage(9));
 }
 
 TEST_F(Aes4000Driver, ShortPacketIsNoImageAndLeavesTheBufferBlank) {
@@ -99,7 +89,7 @@ TEST_F(Aes4000Driver, ShortPacketIsNoImageAndLeavesTheBufferBlank) {
   shortReply.bytes = 4696;
   sim_->queue(shortReply);
   EXPECT_EQ(sensor_->captureImage(), RD_CAP_SHORT_TRANSFER);
-  EXPECT_EQ(delivered(), std::vector<uint8_t>(96 * 96, 0));
+  EXPECT_EQ(imageOf(*sensor_), std::vector<uint8_t>(96 * 96, 0));
 }
 
 TEST_F(Aes4000Driver, SilentReaderGivesUpAfterBoundedRetries) {
