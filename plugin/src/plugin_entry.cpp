@@ -1,5 +1,7 @@
 // The plug-in's entry: the table of capture objects handed to the library.
 #include "aes1610/capture_aes1610.h"
+#include "aes2501/capture_aes2501.h"
+#include "aes4000/capture_aes4000.h"
 #include "ridgel/ridgel_capture.h"
 
 namespace {
@@ -8,6 +10,8 @@ namespace {
 // Families whose drivers this plug-in does not carry have no entry.
 RdCaptureBase* const capPluginTable[] = {
     static_cast<RdCaptureBase*>(new RdCaptureAES1610()),
+    static_cast<RdCaptureBase*>(new RdCaptureAES2501()),
+    static_cast<RdCaptureBase*>(new RdCaptureAES4000()),
     nullptr,
 };
 

@@ -1,7 +1,5 @@
 // The AES1610 driver against a simulated reader: register programs, frame
 // counts, the stitched image in both swipe directions and the capture loop.
-#include <sstream>
-
 #include "aes1610/sensor_aes1610.h"
 #include "support/aes1610_simulator.h"
 #include "support/plugin_fixture.h"
@@ -26,17 +24,6 @@ const char* const kStartProgramText =
     "1e:01 1c:19 1d:21 1e:37 1c:1a 1d:00 1e:08 1c:1b 1d:80 1e:d5 "
     "a2:50 a2:50 81:01";
 
-std::vector<uint8_t> parsePairs(const char* text) {
-  std::vector<uint8_t> bytes;
-  std::istringstream in(text);
-  std::string pair;
-  while (in >> pair) {
-    bytes.push_back(static_cast<uint8_t>(std::stoi(pair.substr(0, 2), nullptr, 16)));
-    bytes.push_back(static_cast<uint8_t>(std::stoi(pair.substr(3, 2), nullptr, 16)));
-  }
-  return bytes;
-}
-
 class Aes1610Driver : public FakeUsbTest {
  protected:
   void SetUp() override {
@@ -44,19 +31,6 @@ class Aes1610Driver : public FakeUsbTest {
     sim_ = plugAes1610(7, &key_);
     sensor_ =
         std::make_unique<RdSensorAES1610>(openDevice(kAesVendor, kAes1610Product), "Au16107", "7");
-  }
-  // The register writes the reader accepted.
-  std::vector<std::vector<uint8_t>> writes() {
-    std::vector<std::vector<uint8_t>> out;
-    for (const fakeusb::Record& r : fakeusb::transcript(key_)) {
-      if (r.kind == fakeusb::Kind::BulkWrite && r.result >= 0) out.push_back(r.bytes);
-    }
-    return out;
-  }
-  std::vector<uint8_t> delivered() {
-    return std::vector<uint8_t>(
-        sensor_->image(),
-        sensor_->image() + static_cast<size_t>(sensor_->imageWidth()) * sensor_->imageHeight());
   }
   int key_ = 0;
   std::shared_ptr<Aes1610Simulator> sim_;
@@ -68,9 +42,9 @@ TEST_F(Aes1610Driver, BlankCaptureSendsTheProgramsAndReads104Frames) {
   EXPECT_EQ(sim_->framesPerCapture(), std::vector<int>{104});
   EXPECT_EQ(sensor_->imageHeight(), 8);  // every shift 0
   EXPECT_EQ(sensor_->imageWidth(), 128);
-  EXPECT_EQ(delivered(), std::vector<uint8_t>(128 * 8, 255));
+  EXPECT_EQ(imageOf(*sensor_), std::vector<uint8_t>(128 * 8, 255));
 
-  const std::vector<std::vector<uint8_t>> sent = writes();
+  const std::vector<std::vector<uint8_t>> sent = acceptedWrites(key_);
   ASSERT_EQ(sent.size(), 8u + 50u + 1u);
   std::vector<uint8_t> start;
   for (int i = 0; i < 8; ++i) {
@@ -113,7 +87,7 @@ TEST_F(Aes1610Driver, StitchedImageInBothSwipeDirections) {
     const std::vector<uint8_t> expected = Aes1610Simulator::expectedImage(swipe, &height);
     EXPECT_EQ(height, 8 + 103 * 2);
     EXPECT_EQ(sensor_->imageHeight(), height) << downward;
-    EXPECT_EQ(delivered(), expected) << downward;
+    EXPECT_EQ(imageOf(*sensor_), expected) << downward;
   }
 }
 
@@ -172,7 +146,7 @@ TEST_F(Aes1610Driver, FailedSetUpClearsAliveAndShutsTheReaderDown) {
   EXPECT_FALSE(sensor_->alive());
   EXPECT_FALSE(sensor_->isPresent());
   EXPECT_EQ(sensor_->stopCapture(), RD_CAP_OK);
-  const std::vector<std::vector<uint8_t>> sent = writes();
+  const std::vector<std::vector<uint8_t>> sent = acceptedWrites(key_);
   ASSERT_EQ(sent.size(), 1u);  // the refused 82:00 is not recorded as sent
   EXPECT_EQ(sent[0], parsePairs("ff:00"));
   EXPECT_TRUE(Recorder::instance().events().empty());

@@ -34,7 +34,7 @@ TEST_F(CapPluginEntry, EveryCallReturnsTheSameTableOfCaptureObjects) {
   RdCaptureBase** first = loadTable();
   ASSERT_NE(first, nullptr);
   EXPECT_EQ(loadTable(), first);
-  EXPECT_EQ(names(first), std::vector<std::string>{"Au16"});
+  EXPECT_EQ(names(first), (std::vector<std::string>{"Au16", "Au25", "Au40"}));
 }
 
 TEST_F(CapPluginEntry, SimulatedAes1610DeliversEventsAndImage) {

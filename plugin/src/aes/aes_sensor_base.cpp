@@ -14,7 +14,9 @@ RdSensorAESBase::RdSensorAESBase(usb_dev_handle* handle, const char* id, const c
     : RdSensorDriver(handle, id, info),
       profile_(profile),
       framePixels_(profile.frameWidth * profile.frameRows) {
-  bufferSize_ = static_cast<size_t>(profile_.maxFrames) * static_cast<size_t>(framePixels_) * 3 / 2;
+  bufferSize_ = profile_.imageBufferBytes > 0 ? static_cast<size_t>(profile_.imageBufferBytes)
+                                              : static_cast<size_t>(profile_.maxFrames) *
+                                                    static_cast<size_t>(framePixels_) * 3 / 2;
   imageBuffer_ = static_cast<uint8_t*>(std::calloc(bufferSize_, 1));
   if (imageBuffer_ == nullptr) throw std::bad_alloc();
   imageWidth_ = profile_.frameWidth;
@@ -66,8 +68,11 @@ int RdSensorAESBase::writeRegisterBlock(const uint8_t* pairs, int count) {
 }
 
 void RdSensorAESBase::unpackFrame(const uint8_t* packed, uint8_t* out) const {
-  const int width = profile_.frameWidth;
-  const int pairsPerColumn = profile_.frameRows / 2;
+  unpackPixels(packed, profile_.frameWidth, profile_.frameRows, out);
+}
+
+void RdSensorAESBase::unpackPixels(const uint8_t* packed, int width, int rows, uint8_t* out) {
+  const int pairsPerColumn = rows / 2;
   for (int column = 0; column < width; ++column) {
     const uint8_t* source = packed + column * pairsPerColumn;
     for (int k = 0; k < pairsPerColumn; ++k) {

@@ -19,6 +19,9 @@ struct AesSensorProfile {
   bool hasSetUp;       // initSensor() runs before the loop
   int detectorFactor;  // FingerDetector row and column factor
   int resolution;      // dots per inch, x and y
+  // Bytes of the image buffer; 0 for the swipe layout (maxFrames packed
+  // frames, then maxFrames unpacked frames).
+  int imageBufferBytes;
 };
 
 class RdSensorAESBase : public RdSensorDriver {
@@ -66,6 +69,8 @@ class RdSensorAESBase : public RdSensorDriver {
   // Unpacks one packed frame (column after column; byte k of a column holds
   // rows 2k in bits 0-2 and 2k + 1 in bits 4-6) into frameRows rows.
   void unpackFrame(const uint8_t* packed, uint8_t* out) const;
+  // Unpacks rows x width pixels of that format into out, row by row.
+  static void unpackPixels(const uint8_t* packed, int width, int rows, uint8_t* out);
 
   int frameWidth() const { return profile_.frameWidth; }
   int frameRows() const { return profile_.frameRows; }
@@ -82,6 +87,12 @@ class RdSensorAESBase : public RdSensorDriver {
   // strictly smaller, then half-turned), moves the image to the start of the
   // buffer and inverts it. Sets the image height and width.
   void assembleSwipe(int frames);
+  uint8_t* imageBuffer() { return imageBuffer_; }
+  size_t bufferSize() const { return bufferSize_; }
+  void setImageSize(int width, int height) {
+    imageWidth_ = width;
+    imageHeight_ = height;
+  }
   uint8_t* packedFrame(int index) {
     return imageBuffer_ + static_cast<size_t>(index) * packedFrameBytes();
   }

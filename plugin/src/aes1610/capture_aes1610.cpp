@@ -1,21 +1,16 @@
 // The AES1610 family: 08ff:1600, ids "Au16" "10" and the device number.
 #include "aes1610/capture_aes1610.h"
 
-#include <cstdio>
-
+#include "aes/aes_reader_id.h"
 #include "aes1610/sensor_aes1610.h"
 
 namespace {
 
 constexpr UsbIds kAes1610Ids[] = {{aes1610::kVendor, aes1610::kProduct}};
 constexpr int kAes1610Endpoints = 2;  // register writes out, frames in
-constexpr int kAesIdLength = 10;
 
 void describeAes1610(const char* name, const struct usb_device* device, char* id, char* info) {
-  char number[5];  // at most 4 characters of the device number
-  std::snprintf(number, sizeof number, "%d", device->devnum);
-  std::snprintf(id, kAesIdLength + 1, "%s10%s", name, number);
-  std::snprintf(info, RdSensorDriver::kInfoCapacity, "%d", device->devnum);
+  describeAesReader(name, "10", device, id, info);
 }
 
 }  // namespace

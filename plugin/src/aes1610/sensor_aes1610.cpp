@@ -6,9 +6,13 @@
 
 namespace {
 
-constexpr AesSensorProfile kAes1610Profile = {aes1610::kFrameWidth,     aes1610::kFrameRows,
-                                              aes1610::kMaxFrames,      true,
-                                              aes1610::kDetectorFactor, aes1610::kResolution};
+constexpr AesSensorProfile kAes1610Profile = {aes1610::kFrameWidth,
+                                              aes1610::kFrameRows,
+                                              aes1610::kMaxFrames,
+                                              true,
+                                              aes1610::kDetectorFactor,
+                                              aes1610::kResolution,
+                                              0};
 
 }  // namespace
 

@@ -38,34 +38,14 @@ int Aes1610Simulator::patternValue(const Swipe& swipe, int x, int y) {
 }
 
 std::vector<uint8_t> Aes1610Simulator::expectedImage(const Swipe& swipe, int* height) {
-  const int h = kRows + (swipe.frames - 1) * swipe.shift;
-  *height = h;
-  std::vector<uint8_t> image(static_cast<size_t>(kWidth) * h);
-  for (int y = 0; y < h; ++y) {
-    for (int x = 0; x < kWidth; ++x) {
-      const int sx = swipe.downward ? kWidth - 1 - x : x;
-      const int sy = swipe.downward ? h - 1 - y : y;
-      image[static_cast<size_t>(y) * kWidth + x] =
-          static_cast<uint8_t>(255 - 36 * patternValue(swipe, sx, sy));
-    }
-  }
-  return image;
+  return expectedSwipeImage(swipe, kWidth, kRows, height);
 }
 
 void Aes1610Simulator::fillPacket(uint8_t* packet) {
   std::memset(packet, 0, kPacketBytes);
   const Swipe& s = current_;
   if (s.finger) {
-    const int f = frame_ < s.frames ? frame_ : s.frames - 1;
-    const int top = s.downward ? f * s.shift : (s.frames - 1 - f) * s.shift;
-    for (int x = 0; x < kWidth; ++x) {
-      for (int k = 0; k < kRows / 2; ++k) {
-        const int upper = patternValue(s, x, top + 2 * k);
-        const int lower = patternValue(s, x, top + 2 * k + 1);
-        // Bits 3 and 7 carry noise the driver must ignore.
-        packet[1 + x * (kRows / 2) + k] = static_cast<uint8_t>(upper | (lower << 4) | 0x88);
-      }
-    }
+    packSwipeFrame(s, frame_ < s.frames ? frame_ : s.frames - 1, kWidth, kRows, packet + 1);
   }
   const bool fingerSeen = s.fingerStrips < 0 || strips_ <= s.fingerStrips;
   if (fingerSeen && s.fingerStrips != 0) packet[515 + (frame_ % 15)] = 1;
@@ -98,6 +78,33 @@ int Aes1610Simulator::transfer(fakeusb::Kind kind, int endpoint, const uint8_t* 
     return kPacketBytes;
   }
   return fakeusb::kIoError;
+}
+
+void packSwipeFrame(const Swipe& swipe, int f, int width, int rows, uint8_t* out) {
+  const int top = swipe.downward ? f * swipe.shift : (swipe.frames - 1 - f) * swipe.shift;
+  for (int x = 0; x < width; ++x) {
+    for (int k = 0; k < rows / 2; ++k) {
+      const int upper = Aes1610Simulator::patternValue(swipe, x, top + 2 * k);
+      const int lower = Aes1610Simulator::patternValue(swipe, x, top + 2 * k + 1);
+      // Bits 3 and 7 carry noise the driver must ignore.
+      out[x * (rows / 2) + k] = static_cast<uint8_t>(upper | (lower << 4) | 0x88);
+    }
+  }
+}
+
+std::vector<uint8_t> expectedSwipeImage(const Swipe& swipe, int width, int rows, int* height) {
+  const int h = rows + (swipe.frames - 1) * swipe.shift;
+  *height = h;
+  std::vector<uint8_t> image(static_cast<size_t>(width) * h);
+  for (int y = 0; y < h; ++y) {
+    for (int x = 0; x < width; ++x) {
+      const int sx = swipe.downward ? width - 1 - x : x;
+      const int sy = swipe.downward ? h - 1 - y : y;
+      image[static_cast<size_t>(y) * width + x] =
+          static_cast<uint8_t>(255 - 36 * Aes1610Simulator::patternValue(swipe, sx, sy));
+    }
+  }
+  return image;
 }
 
 Swipe fingerSwipe(int shift, bool downward) {

@@ -59,6 +59,12 @@ class Aes1610Simulator : public fakeusb::DeviceModel {
 
 // A swipe with the pattern on every frame, moving shift rows per frame.
 Swipe fingerSwipe(int shift, bool downward = false);
+// Packs frame f of a swipe (rows x width pixels of the pattern, two rows a
+// byte with noise in bits 3 and 7) into out, width * rows / 2 bytes.
+void packSwipeFrame(const Swipe& swipe, int f, int width, int rows, uint8_t* out);
+// The image a swipe reader of this geometry should deliver for a swipe read
+// with all its frames (see Aes1610Simulator::expectedImage).
+std::vector<uint8_t> expectedSwipeImage(const Swipe& swipe, int width, int rows, int* height);
 // Plugs a simulated AES1610 reader (08ff:1600) with this device number and
 // returns its model; *key, when given, receives the fake's device key.
 std::shared_ptr<Aes1610Simulator> plugAes1610(uint8_t deviceNumber, int* key = nullptr,

@@ -2,7 +2,11 @@
 #include "support/usb_helpers.h"
 
 #include <mutex>
+#include <sstream>
+#include <string>
 
+#include "aes/aes_sensor_base.h"
+#include "fake_libusb.h"
 #include "usb_mutex.h"
 
 namespace plugintest {
@@ -20,6 +24,31 @@ usb_dev_handle* openDevice(uint16_t vendor, uint16_t product) {
     }
   }
   return nullptr;
+}
+
+std::vector<std::vector<uint8_t>> acceptedWrites(int key) {
+  std::vector<std::vector<uint8_t>> out;
+  for (const fakeusb::Record& r : fakeusb::transcript(key)) {
+    if (r.kind == fakeusb::Kind::BulkWrite && r.result >= 0) out.push_back(r.bytes);
+  }
+  return out;
+}
+
+std::vector<uint8_t> imageOf(const RdSensorAESBase& sensor) {
+  const uint8_t* image = sensor.image();
+  return std::vector<uint8_t>(
+      image, image + static_cast<size_t>(sensor.imageWidth()) * sensor.imageHeight());
+}
+
+std::vector<uint8_t> parsePairs(const char* text) {
+  std::vector<uint8_t> bytes;
+  std::istringstream in(text);
+  std::string pair;
+  while (in >> pair) {
+    bytes.push_back(static_cast<uint8_t>(std::stoi(pair.substr(0, 2), nullptr, 16)));
+    bytes.push_back(static_cast<uint8_t>(std::stoi(pair.substr(3, 2), nullptr, 16)));
+  }
+  return bytes;
 }
 
 }  // namespace plugintest

@@ -1,0 +1,85 @@
+// The AES2501 reader's USB protocol: register programs and packet layouts.
+#pragma once
+
+#include <cstdint>
+
+namespace aes2501 {
+
+constexpr uint16_t kVendor = 0x08ff;
+constexpr uint16_t kProduct = 0x2580;
+
+constexpr int kFrameWidth = 192;
+constexpr int kFrameRows = 16;
+constexpr int kMaxFrames = 150;
+constexpr int kResolution = 500;
+constexpr int kDetectorFactor = 10;
+
+// One frame packet read from the frame endpoint.
+constexpr int kPacketBytes = 1705;
+constexpr int kPacketFrameOffset = 1;         // 1536 bytes of packed frame follow
+constexpr int kPacketHistogramOffset = 1537;  // histogram block: marker, 16 bins
+constexpr int kPacketDumpOffset = 1579;       // register dump: marker, register values
+constexpr int kPacketFirstBinOffset = 1626;   // register 0x97: low 4 bits give the first bin
+
+// Results of their own: a packet or dump with a wrong marker (-EILSEQ), a
+// register or bin outside its range (-EINVAL).
+constexpr int kWrongMarker = -84;
+constexpr int kOutOfRange = -22;
+
+constexpr uint8_t kHistogramMarker = 0xde;
+constexpr uint8_t kDumpMarker = 0x80;
+constexpr int kHistogramBins = 16;
+
+// Register dump read after the dump request: the marker, then the value of
+// register 0x80 + i at byte 2i + 1.
+constexpr int kDumpBytes = 126;
+constexpr uint8_t kFirstDumpRegister = 0x80;
+constexpr uint8_t kLastDumpRegister = 0x9f;
+// While this dump byte holds 'k' the calibration is repeated.
+constexpr int kDumpCalibrationOffset = 95;
+constexpr uint8_t kCalibrationPending = 0x6b;
+constexpr int kMaxCalibrationRepeats = 13;
+
+// Replies read after the calibration start and the two capture starts; their
+// content is not used.
+constexpr int kCalibrationReplyBytes = 20;
+constexpr int kCaptureReplyBytes = 159;
+
+// Register programs: (register, value) pairs; 00:00 separates writes.
+constexpr uint8_t kCaptureStartProgram[] = {
+    0x80, 0x01, 0x00, 0x00, 0x82, 0x40, 0x83, 0x00, 0x88, 0x02, 0x8c, 0x7c, 0x89,
+    0x10, 0x8d, 0x24, 0x9b, 0x00, 0x9c, 0x6c, 0x9d, 0x09, 0x9e, 0x54, 0x9f, 0x78,
+    0xa2, 0x02, 0xa7, 0x00, 0xb6, 0x26, 0xb7, 0x1a, 0x80, 0x04, 0x98, 0x23, 0x95,
+    0x10, 0x96, 0x1f, 0x8e, 0x00, 0x91, 0x70, 0x92, 0x20, 0x81, 0x04, 0xb4, 0x00};
+constexpr uint8_t kCaptureSecondStepProgram[] = {0x98, 0x23, 0x95, 0x10, 0x96, 0x1f, 0x8e,
+                                                 0x03, 0x91, 0x70, 0x92, 0x20, 0x81, 0x04};
+constexpr uint8_t kFrameRequestProgram[] = {0x98, 0x22, 0x95, 0x00, 0x96, 0x2f, 0x8e,
+                                            0x03, 0x91, 0x5b, 0x92, 0x20, 0x81, 0x04};
+constexpr uint8_t kCalibrationStartProgram[] = {
+    0x80, 0x01, 0x00, 0x00, 0xb0, 0x27, 0x80, 0x01, 0x82, 0x40, 0xff, 0x00, 0xff, 0x00, 0xff, 0x00,
+    0xff, 0x00, 0xff, 0x00, 0xff, 0x00, 0xff, 0x00, 0xff, 0x00, 0xff, 0x00, 0xff, 0x00, 0xff, 0x00,
+    0x80, 0x01, 0x82, 0x40, 0x83, 0x00, 0x88, 0x02, 0x89, 0x10, 0x8a, 0x05, 0x8d, 0x00, 0x8c, 0x00,
+    0x8e, 0x13, 0x91, 0x44, 0x92, 0x34, 0x95, 0x16, 0x96, 0x16, 0x97, 0x18, 0xa1, 0x70, 0xa2, 0x02,
+    0xa7, 0x00, 0xac, 0x01, 0xad, 0x1a, 0x80, 0x04, 0x81, 0x04, 0xb4, 0x00};
+constexpr uint8_t kCalibrationStepProgram[] = {0x80, 0x01, 0x82, 0x40, 0x80, 0x01, 0xa8,
+                                               0x41, 0x82, 0x42, 0x83, 0x53, 0x80, 0x04};
+constexpr uint8_t kDumpRequestProgram[] = {0x81, 0x02};
+constexpr uint8_t kCalibrationRepeatProgram[] = {0xff, 0x00, 0x80, 0x01, 0xa8, 0x41,
+                                                 0x82, 0x42, 0x83, 0x53, 0x80, 0x04};
+constexpr uint8_t kCalibrationEndProgram[] = {0x80, 0x01, 0x82, 0x40, 0xb0, 0x27, 0x94,
+                                              0x0a, 0x80, 0x04, 0x83, 0x45, 0xa8, 0x41};
+constexpr uint8_t kCalibrationFinalProgram[] = {
+    0xb0, 0x27, 0x80, 0x01, 0x82, 0x40, 0xff, 0x00, 0x80, 0x01, 0x82, 0x40, 0x80, 0x01, 0x82, 0x40,
+    0x80, 0x01, 0x82, 0x40, 0x80, 0x01, 0x82, 0x40, 0x80, 0x01, 0x82, 0x40, 0x80, 0x02, 0x80, 0x02};
+
+constexpr int pairCount(int bytes) { return bytes / 2; }
+static_assert(pairCount(sizeof kCaptureStartProgram) == 26, "capture start has 26 pairs");
+static_assert(pairCount(sizeof kCaptureSecondStepProgram) == 7, "second step has 7 pairs");
+static_assert(pairCount(sizeof kFrameRequestProgram) == 7, "frame request has 7 pairs");
+static_assert(pairCount(sizeof kCalibrationStartProgram) == 38, "calibration start has 38 pairs");
+static_assert(pairCount(sizeof kCalibrationStepProgram) == 7, "calibration step has 7 pairs");
+static_assert(pairCount(sizeof kCalibrationRepeatProgram) == 6, "calibration repeat has 6 pairs");
+static_assert(pairCount(sizeof kCalibrationEndProgram) == 7, "calibration end has 7 pairs");
+static_assert(pairCount(sizeof kCalibrationFinalProgram) == 16, "calibration final has 16 pairs");
+
+}  // namespace aes2501
