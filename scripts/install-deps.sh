@@ -6,7 +6,7 @@ set -euo pipefail
 packages=(
   cmake g++ make pkg-config git
   libgtest-dev libgmock-dev libbenchmark-dev
-  libfftw3-dev libqhull-dev libusb-dev
+  libfftw3-dev libqhull-dev libusb-dev libssl-dev
   default-jdk-headless
   binutils
   python3
