@@ -1,5 +1,6 @@
 // The plug-in's entry: the table of capture objects handed to the library.
 #include "aes1610/capture_aes1610.h"
+#include "dpms/capture_dpms.h"
 #include "ridgel/ridgel_capture.h"
 
 namespace {
@@ -7,6 +8,7 @@ namespace {
 // Made while the shared object loads and never destroyed; NULL-terminated.
 // Families whose drivers this plug-in does not carry have no entry.
 RdCaptureBase* const capPluginTable[] = {
+    static_cast<RdCaptureBase*>(new RdCaptureDPMS()),
     static_cast<RdCaptureBase*>(new RdCaptureAES1610()),
     nullptr,
 };
