@@ -23,11 +23,17 @@ using CaptureDpms = FakeUsbTest;
 TEST_F(CaptureDpms, ReportsReadersBySerialAndRemovesOneWhoseCaptureFails) {
   std::shared_ptr<DpmsSimulator> sim = plugDpms(0x045e, 0x00bc, "ABCDEFGHIJ", 5);
   plugDpms(0x05ba, 0x000a, "SHORT", 6);  // no id: skipped
+  fakeusb::DeviceSpec uru = fakeusb::bulkDevice(0x05ba, 0x0002, 7);
+  uru.serial = "URU2000X1";
+  fakeusb::plug(uru);  // the URU2000 reader joins the family
   RdCaptureDPMS capture;
   EXPECT_STREQ(capture.getName(), "DPMS");
   ASSERT_EQ(capture.initialize(&Recorder::status), RD_CAP_OK);
   ASSERT_TRUE(Recorder::instance().waitFor(
-      [](const std::vector<Event>& e) { return countEvents(e, "DPMSDEFGHI", RD_SENSOR_PLUG) == 1; },
+      [](const std::vector<Event>& e) {
+        return countEvents(e, "DPMSDEFGHI", RD_SENSOR_PLUG) == 1 &&
+               countEvents(e, "DPMSU2000X", RD_SENSOR_PLUG) == 1;
+      },
       std::chrono::milliseconds(4000)));
   const char* info = nullptr;
   EXPECT_EQ(capture.getSensorInfo("DPMSDEFGHI", &info), RD_CAP_OK);
@@ -43,7 +49,8 @@ TEST_F(CaptureDpms, ReportsReadersBySerialAndRemovesOneWhoseCaptureFails) {
       [](const std::vector<Event>& e) { return countEvents(e, "DPMSDEFGHI", RD_SENSOR_UNPLUG) == 1; },
       std::chrono::milliseconds(5000)));
   EXPECT_EQ(capture.finalize(), RD_CAP_OK);
-  for (const Event& e : Recorder::instance().events()) EXPECT_EQ(e.id.rfind("DPMSDEFGHI", 0), 0u);
+  EXPECT_EQ(eventCodes(Recorder::instance().events()),
+            (std::vector<int>{RD_SENSOR_PLUG, RD_SENSOR_PLUG, RD_SENSOR_UNPLUG}));
 }
 
 }  // namespace

@@ -8,10 +8,12 @@
 
 #include "dpms/dpms_protocol.h"
 #include "dpms/sensor_dpms.h"
+#include "uru2000/sensor_uru2000.h"
 
 namespace {
 
 constexpr UsbIds kDpmsIds[] = {
+    {dpms::kVendorA, dpms::kProductUru2000},
     {dpms::kVendorA, 0x0007}, {dpms::kVendorA, 0x000a}, {dpms::kVendorB, 0x00bb},
     {dpms::kVendorB, 0x00bc}, {dpms::kVendorB, 0x00bd}, {dpms::kVendorB, 0x00ca},
 };
@@ -25,13 +27,17 @@ void describeNothing(const char*, const struct usb_device*, char* id, char* info
 
 RdSensorDriver* createDpmsDriver(usb_dev_handle* handle, const char* id, const char* info) {
   const struct usb_device* device = usb_device(handle);
-  const int model = RdSensorDPMS::modelOf(device->descriptor.idVendor,
-                                          device->descriptor.idProduct);
-  if (model == 0 || !RdSensorDPMS::hasModelInterface(device, model)) {
+  const bool uru2000 = device->descriptor.idVendor == dpms::kVendorA &&
+                       device->descriptor.idProduct == dpms::kProductUru2000;
+  const int model = uru2000 ? 0
+                            : RdSensorDPMS::modelOf(device->descriptor.idVendor,
+                                                    device->descriptor.idProduct);
+  if ((!uru2000 && model == 0) || !RdSensorDPMS::hasModelInterface(device, model)) {
     usb_close(handle);
     return nullptr;
   }
   try {
+    if (uru2000) return new RdSensorURU2000(handle, id, info, 0);
     return new RdSensorDPMS(handle, id, info, model);
   } catch (const std::bad_alloc&) {
     return nullptr;  // the half-made driver closed the handle

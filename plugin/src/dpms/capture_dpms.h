@@ -1,5 +1,5 @@
-// RdCaptureDPMS: the capture object of the DPMS readers ("DPMS"), whose
-// sensor ids come from the readers' serial numbers.
+// RdCaptureDPMS: the capture object of the DPMS readers and the URU2000
+// reader ("DPMS"), whose sensor ids come from the readers' serial numbers.
 #pragma once
 
 #include "capture/capture_object.h"
