@@ -1,6 +1,7 @@
 // The plug-in's entry: the table of capture objects handed to the library.
 #include "aes1610/capture_aes1610.h"
 #include "dpms/capture_dpms.h"
+#include "hlv/capture_hlv.h"
 #include "ridgel/ridgel_capture.h"
 
 namespace {
@@ -9,6 +10,7 @@ namespace {
 // Families whose drivers this plug-in does not carry have no entry.
 RdCaptureBase* const capPluginTable[] = {
     static_cast<RdCaptureBase*>(new RdCaptureDPMS()),
+    static_cast<RdCaptureBase*>(new RdCaptureHlv()),
     static_cast<RdCaptureBase*>(new RdCaptureAES1610()),
     nullptr,
 };
