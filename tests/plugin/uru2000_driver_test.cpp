@@ -125,6 +125,12 @@ class Uru2000Driver : public FakeUsbTest {
     std::this_thread::sleep_for(std::chrono::milliseconds(120));  // the last packet's steps
     ASSERT_EQ(sensor_->stopCapture(), RD_CAP_OK);
   }
+  void waitUntilGivenUp() {
+    const auto end = std::chrono::steady_clock::now() + std::chrono::seconds(5);
+    while (sensor_->isPresent() && std::chrono::steady_clock::now() < end) {
+      std::this_thread::sleep_for(std::chrono::milliseconds(5));
+    }
+  }
   int key_ = 0;
   std::shared_ptr<Uru2000Simulator> sim_;
   std::unique_ptr<RdSensorURU2000> sensor_;
@@ -166,10 +172,7 @@ TEST_F(Uru2000Driver, ImageReadsThatTimeOutOrFallShortDeliverNothing) {
 TEST_F(Uru2000Driver, ReadErrorsAndFailedSetUpGiveUp) {
   sim_->queueStatusError(fakeusb::kIoError);
   ASSERT_EQ(sensor_->startCapture(&Recorder::finger, &Recorder::image, 0), RD_CAP_OK);
-  const auto end = std::chrono::steady_clock::now() + std::chrono::seconds(5);
-  while (sensor_->isPresent() && std::chrono::steady_clock::now() < end) {
-    std::this_thread::sleep_for(std::chrono::milliseconds(5));
-  }
+  waitUntilGivenUp();
   EXPECT_FALSE(sensor_->isPresent());
   ASSERT_EQ(sensor_->stopCapture(), RD_CAP_OK);
 
@@ -177,10 +180,7 @@ TEST_F(Uru2000Driver, ReadErrorsAndFailedSetUpGiveUp) {
   EXPECT_TRUE(sensor_->isPresent());
   sim_->failControls();
   ASSERT_EQ(sensor_->startCapture(&Recorder::finger, &Recorder::image, 0), RD_CAP_OK);
-  const auto end2 = std::chrono::steady_clock::now() + std::chrono::seconds(5);
-  while (sensor_->isPresent() && std::chrono::steady_clock::now() < end2) {
-    std::this_thread::sleep_for(std::chrono::milliseconds(5));
-  }
+  waitUntilGivenUp();
   EXPECT_FALSE(sensor_->isPresent());
   EXPECT_EQ(sensor_->stopCapture(), RD_CAP_OK);
   EXPECT_TRUE(Recorder::instance().events().empty());

@@ -179,54 +179,45 @@ struct Shifts {
   static constexpr int c3 = NB == 8 ? 4 : 3;
 };
 
-template <int NB>
-void encryptBlock(const uint32_t* rk, int rounds, const uint8_t* in, uint8_t* out) {
+// One block through the rounds: the round tables (T or I) for all rounds
+// but the last, the substitution tables (T4 or I4) for the last. The
+// inverse cipher shifts its rows the other way.
+template <int NB, bool Inverse>
+void cipherBlock(const uint32_t (*round)[256], const uint32_t (*last)[256], const uint32_t* rk,
+                 int rounds, const uint8_t* in, uint8_t* out) {
   using S = Shifts<NB>;
+  constexpr int c1 = Inverse ? NB - S::c1 : S::c1;
+  constexpr int c2 = Inverse ? NB - S::c2 : S::c2;
+  constexpr int c3 = Inverse ? NB - S::c3 : S::c3;
   uint32_t a[NB];
   uint32_t b[NB];
   for (int j = 0; j < NB; ++j) a[j] = loadWord(in + 4 * j) ^ rk[j];
-  for (int round = 1; round < rounds; ++round) {
+  for (int r = 1; r < rounds; ++r) {
     rk += NB;
     for (int j = 0; j < NB; ++j) {
-      b[j] = tables.T[0][byteOf(a[j], 0)] ^ tables.T[1][byteOf(a[(j + S::c1) % NB], 1)] ^
-             tables.T[2][byteOf(a[(j + S::c2) % NB], 2)] ^
-             tables.T[3][byteOf(a[(j + S::c3) % NB], 3)] ^ rk[j];
+      b[j] = round[0][byteOf(a[j], 0)] ^ round[1][byteOf(a[(j + c1) % NB], 1)] ^
+             round[2][byteOf(a[(j + c2) % NB], 2)] ^ round[3][byteOf(a[(j + c3) % NB], 3)] ^
+             rk[j];
     }
     std::memcpy(a, b, sizeof a);
   }
   rk += NB;
   for (int j = 0; j < NB; ++j) {
-    const uint32_t w = tables.T4[0][byteOf(a[j], 0)] ^
-                       tables.T4[1][byteOf(a[(j + S::c1) % NB], 1)] ^
-                       tables.T4[2][byteOf(a[(j + S::c2) % NB], 2)] ^
-                       tables.T4[3][byteOf(a[(j + S::c3) % NB], 3)] ^ rk[j];
+    const uint32_t w = last[0][byteOf(a[j], 0)] ^ last[1][byteOf(a[(j + c1) % NB], 1)] ^
+                       last[2][byteOf(a[(j + c2) % NB], 2)] ^
+                       last[3][byteOf(a[(j + c3) % NB], 3)] ^ rk[j];
     storeWord(w, out + 4 * j);
   }
 }
 
 template <int NB>
+void encryptBlock(const uint32_t* rk, int rounds, const uint8_t* in, uint8_t* out) {
+  cipherBlock<NB, false>(tables.T, tables.T4, rk, rounds, in, out);
+}
+
+template <int NB>
 void decryptBlock(const uint32_t* rk, int rounds, const uint8_t* in, uint8_t* out) {
-  using S = Shifts<NB>;
-  uint32_t a[NB];
-  uint32_t b[NB];
-  for (int j = 0; j < NB; ++j) a[j] = loadWord(in + 4 * j) ^ rk[j];
-  for (int round = 1; round < rounds; ++round) {
-    rk += NB;
-    for (int j = 0; j < NB; ++j) {
-      b[j] = tables.I[0][byteOf(a[j], 0)] ^ tables.I[1][byteOf(a[(j + NB - S::c1) % NB], 1)] ^
-             tables.I[2][byteOf(a[(j + NB - S::c2) % NB], 2)] ^
-             tables.I[3][byteOf(a[(j + NB - S::c3) % NB], 3)] ^ rk[j];
-    }
-    std::memcpy(a, b, sizeof a);
-  }
-  rk += NB;
-  for (int j = 0; j < NB; ++j) {
-    const uint32_t w = tables.I4[0][byteOf(a[j], 0)] ^
-                       tables.I4[1][byteOf(a[(j + NB - S::c1) % NB], 1)] ^
-                       tables.I4[2][byteOf(a[(j + NB - S::c2) % NB], 2)] ^
-                       tables.I4[3][byteOf(a[(j + NB - S::c3) % NB], 3)] ^ rk[j];
-    storeWord(w, out + 4 * j);
-  }
+  cipherBlock<NB, true>(tables.I, tables.I4, rk, rounds, in, out);
 }
 
 // InvMixColumns of one word, through the tables: I_r[byte_sub[b]] is the
