@@ -6,6 +6,11 @@
 #include <gtest/gtest.h>
 #include <openssl/evp.h>
 
+#include <stdlib.h>
+#include <unistd.h>
+
+#include <cstdio>
+#include <cstring>
 #include <string>
 #include <vector>
 
@@ -164,6 +169,31 @@ TEST(AesCipher, TablesCheckThemselvesAndTheSboxStartsAsPublished) {
   EXPECT_EQ(AES::parity8(0x07), 1);
   EXPECT_EQ(AES::rotl32(0x12345678u, 8), 0x34567812u);
   EXPECT_EQ(AES::rotr32(0x12345678u, 8), 0x78123456u);
+}
+
+// Writes the tables into a fresh folder in a child process (the dump goes
+// to the current folder) and checks the first table's opening.
+TEST(AesCipherDeathTest, TablesDumpToTheCurrentFolder) {
+  AES aes;
+  EXPECT_EXIT(
+      {
+        char folder[] = "/tmp/ridgel-aes-XXXXXX";
+        if (mkdtemp(folder) == nullptr || chdir(folder) != 0) std::exit(2);
+        const bool verified = AES::BuildTables(false, true);
+        FILE* file = std::fopen("Tables.dat", "r");
+        char name[32] = {};
+        char first[64] = {};
+        const bool read = file != nullptr && std::fgets(name, sizeof name, file) != nullptr &&
+                          std::fgets(first, sizeof first, file) != nullptr;
+        if (file != nullptr) std::fclose(file);
+        std::remove("Tables.dat");
+        rmdir(folder);
+        std::exit(verified && read && std::strcmp(name, "gf2_8_inv\n") == 0 &&
+                          std::strncmp(first, "0x00,0x01,0x8d,0xf6,", 20) == 0
+                      ? 0
+                      : 1);
+      },
+      ::testing::ExitedWithCode(0), "");
 }
 
 }  // namespace
