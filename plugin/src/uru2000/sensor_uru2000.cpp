@@ -82,7 +82,7 @@ int RdSensorURU2000::run() {
     const int got = usb_interrupt_read(usbHandle(), interruptEndpoint_,
                                        reinterpret_cast<char*>(status), sizeof status,
                                        uru2000::kStatusTimeoutMs);
-    if (got == -110 || got == -116) continue;
+    if (got == -110 || got == -116) continue;  // no status within the time-out
     if (got < 0) {
       giveUp();
       break;
