@@ -1,5 +1,5 @@
 // The Hlv driver against a simulated scanner, models 0 (64-byte packets) and
-// 1 (512-byte packets, 10240 leading bytes per reply, replies in pieces):
+// 1 (512-byte packets, 10240 leading bytes per reply, replies in chunks):
 // finger, image and lift events, the image's flip and inversion, the request
 // bytes and option, resent requests, the bounded probe and failures.
 #include "hlv/sensor_hlv.h"
@@ -37,7 +37,7 @@ class HlvDriver : public FakeUsbTest, public ::testing::WithParamInterface<HlvMo
     spec.interfaces[0].altSettings[0].endpoints = {fakeusb::EndpointSpec{0x01, 2, m.packetSize},
                                                    fakeusb::EndpointSpec{0x82, 2, m.packetSize}};
     key_ = fakeusb::plug(spec);
-    // Replies come in pieces of at most 50000 bytes.
+    // Replies come in chunks of at most 50000 bytes.
     sim_ = std::make_shared<HlvSimulator>(m.extra, 50000);
     fakeusb::setModel(key_, sim_);
     sensor_ = std::make_unique<RdSensorHlv>(openDevice(0x1491, m.product), "Hlvn0007", "7",

@@ -1,6 +1,6 @@
 // A simulated Hlv scanner for the fake libusb: it answers the probe and
 // start-up commands and every image request with one reply (leading bytes,
-// then 320 x 480 pixels with or without a finger), sent in pieces. Requests
+// then 320 x 480 pixels with or without a finger), sent in chunks. Requests
 // past the queued frames get blank replies.
 #pragma once
 
@@ -19,7 +19,7 @@ class HlvSimulator : public fakeusb::DeviceModel {
   static constexpr int kWidth = 320;
   static constexpr int kHeight = 480;
 
-  HlvSimulator(int extra, int piece) : extra_(extra), piece_(piece) {}
+  HlvSimulator(int extra, int chunk) : extra_(extra), chunk_(chunk) {}
 
   void queueFrames(const std::vector<bool>& fingers) {
     std::lock_guard<std::mutex> lock(mutex_);
@@ -79,7 +79,7 @@ class HlvSimulator : public fakeusb::DeviceModel {
     if (failReads_) return fakeusb::kIoError;
     if (pending_.empty()) return fakeusb::kTimeout;
     int n = static_cast<int>(pending_.size()) - sent_;
-    if (n > piece_) n = piece_;
+    if (n > chunk_) n = chunk_;
     if (n > size) n = size;
     std::memcpy(in, pending_.data() + sent_, static_cast<size_t>(n));
     sent_ += n;
@@ -113,7 +113,7 @@ class HlvSimulator : public fakeusb::DeviceModel {
 
   std::mutex mutex_;
   const int extra_;
-  const int piece_;
+  const int chunk_;
   std::deque<bool> frames_;
   std::vector<uint8_t> pending_;
   int sent_ = 0;
