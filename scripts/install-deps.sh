@@ -17,7 +17,7 @@ esac
 packages=(
   cmake g++ make pkg-config git
   libgtest-dev libgmock-dev libbenchmark-dev
-  libfftw3-dev libqhull-dev libusb-dev
+  libfftw3-dev libqhull-dev libusb-dev libssl-dev
   default-jdk-headless
   binutils
   python3

@@ -120,6 +120,15 @@ bool RdSensorDriver::pace() const {
   return true;
 }
 
+void RdSensorDriver::notifyFinger(int event) const {
+  if (fingerCallback_ != nullptr) fingerCallback_(sensorId_, event);
+}
+
+void RdSensorDriver::notifyImage(int width, int height, const unsigned char* pixels, int resX,
+                                 int resY) const {
+  if (imageCallback_ != nullptr) imageCallback_(sensorId_, width, height, pixels, resX, resY);
+}
+
 void RdSensorDriver::report(const Acquisition& acquisition, bool* fingerOn) const {
   if (acquisition.fingerPresent && !*fingerOn) {
     if (fingerCallback_ != nullptr) fingerCallback_(sensorId_, RD_FINGER_DOWN);

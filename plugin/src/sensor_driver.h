@@ -54,8 +54,9 @@ class RdSensorDriver : public Runnable {
   bool alive() const { return alive_.load(); }
   bool running() const { return running_.load(); }
 
-  // The capture loop (on the capture thread).
-  int run() final;
+  // The capture loop (on the capture thread). Drivers whose reader reports
+  // touches itself replace it with their own loop.
+  int run() override;
 
  protected:
   // One acquisition: the image and whether it shows a finger. pixels stays
@@ -79,6 +80,13 @@ class RdSensorDriver : public Runnable {
   virtual void finishCapture() {}
 
   usb_dev_handle* usbHandle() const { return usbHandle_; }
+  // For drivers that use another interface than interface 0.
+  void setInterfaceNumber(int number) { interfaceNumber_ = number; }
+  // For capture loops of their own: the callbacks (a null one is skipped)
+  // and giving up on the reader (alive cleared).
+  void notifyFinger(int event) const;
+  void notifyImage(int width, int height, const unsigned char* pixels, int resX, int resY) const;
+  void giveUp() { alive_.store(false); }
   // Sleeps 10 ms five times while running; false once running is clear.
   bool pace() const;
 

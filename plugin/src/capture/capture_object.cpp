@@ -184,6 +184,22 @@ bool RdCaptureObject::isListed(const char* bus, uint8_t deviceNumber) {
   return false;
 }
 
+usb_dev_handle* RdCaptureObject::openReader(struct usb_device* device, char* id, char* info) {
+  family_.describe(family_.name, device, id, info);
+  usb_dev_handle* handle = usb_open(device);
+  if (handle == nullptr) return nullptr;
+  if (usb_set_configuration(handle, device->config[0].bConfigurationValue) < 0) {
+    usb_close(handle);
+    return nullptr;
+  }
+  return handle;
+}
+
+bool RdCaptureObject::isIdListed(const char* idSensor) {
+  std::lock_guard<std::mutex> lock(listMutex_);
+  return findLocked(idSensor) != nullptr;
+}
+
 void RdCaptureObject::scanBuses() {
   std::vector<Found> found;
   {
@@ -203,13 +219,8 @@ void RdCaptureObject::scanBuses() {
         f.deviceNumber = device->devnum;
         if (isListed(f.bus, f.deviceNumber)) continue;
         char info[RdSensorDriver::kInfoCapacity] = {};
-        family_.describe(family_.name, device, f.id, info);
-        usb_dev_handle* handle = usb_open(device);
+        usb_dev_handle* handle = openReader(device, f.id, info);
         if (handle == nullptr) continue;
-        if (usb_set_configuration(handle, device->config[0].bConfigurationValue) < 0) {
-          usb_close(handle);
-          continue;
-        }
         f.sensor = family_.createDriver(handle, f.id, info);
         if (f.sensor != nullptr) found.push_back(f);
       }

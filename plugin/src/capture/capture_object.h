@@ -75,6 +75,16 @@ class RdCaptureObject : public Runnable, public RdCaptureBase {
   RdSensorDriver* findSensorLocked(const char* idSensor);
   void releaseList();
 
+ protected:
+  // Opens and configures a reader of the family found by a scan (usbMutex
+  // held) and writes its sensor id (12 bytes of room) and information text
+  // (50). Null (nothing left open) when the reader is to be skipped. By
+  // default the id comes from the family's describe and a failed
+  // configuration skips the reader.
+  virtual usb_dev_handle* openReader(struct usb_device* device, char* id, char* info);
+  // True when a listed reader has this id.
+  bool isIdListed(const char* idSensor);
+
  private:
   struct Found;
 

@@ -158,7 +158,14 @@ bool isRead(Kind kind) {
   return kind == Kind::BulkRead || kind == Kind::InterruptRead || kind == Kind::GetString;
 }
 
-int answer(FakeDevice& device, Kind kind, int endpoint, const uint8_t* out, uint8_t* in, int size) {
+// The request type and value of the control transfer being answered.
+struct ControlSetup {
+  int requestType = 0;
+  int value = 0;
+};
+
+int answer(FakeDevice& device, Kind kind, int endpoint, const uint8_t* out, uint8_t* in,
+           int size, const ControlSetup& setup) {
   if (!device.steps.empty()) {
     Step step = device.steps.front();
     device.steps.pop_front();
@@ -179,20 +186,29 @@ int answer(FakeDevice& device, Kind kind, int endpoint, const uint8_t* out, uint
     }
     return step.result ? (*step.result < size ? *step.result : size) : size;
   }
-  if (device.model) return device.model->transfer(kind, endpoint, out, in, size);
+  if (device.model) {
+    if (kind == Kind::Control) {
+      return device.model->control(setup.requestType, endpoint, setup.value, out, in, size);
+    }
+    return device.model->transfer(kind, endpoint, out, in, size);
+  }
   return isRead(kind) ? kTimeout : size;
 }
 
 int transfer(usb_dev_handle* handle, Kind kind, int endpoint, const uint8_t* out, uint8_t* in,
-             int size) {
+             int size, const ControlSetup& setup = ControlSetup()) {
   int result = kNoDevice;
   {
     std::lock_guard<std::mutex> lock(state().mutex);
     FakeDevice* device = liveDevice(handle);
     FakeDevice* recorded = deviceOf(handle);
-    if (device != nullptr) result = size < 0 ? -22 : answer(*device, kind, endpoint, out, in, size);
+    if (device != nullptr) {
+      result = size < 0 ? -22 : answer(*device, kind, endpoint, out, in, size, setup);
+    }
     if (recorded != nullptr) {
       Record record{kind, endpoint, {}, result, std::this_thread::get_id(), probeLock()};
+      record.requestType = setup.requestType;
+      record.value = setup.value;
       if (out != nullptr && size > 0) record.bytes.assign(out, out + size);
       if (in != nullptr && result > 0) record.bytes.assign(in, in + result);
       recorded->transcript.push_back(std::move(record));
@@ -501,13 +517,14 @@ int usb_interrupt_read(usb_dev_handle* handle, int ep, char* bytes, int size, in
 
 // Control transfers: the model sees the request as the endpoint; direction
 // from bit 7 of the request type.
-int usb_control_msg(usb_dev_handle* handle, int requesttype, int request, int, int, char* bytes,
-                    int size, int) {
+int usb_control_msg(usb_dev_handle* handle, int requesttype, int request, int value, int,
+                    char* bytes, int size, int) {
   uint8_t* data = reinterpret_cast<uint8_t*>(bytes);
+  const ControlSetup setup{requesttype, value};
   if ((requesttype & USB_ENDPOINT_IN) != 0) {
-    return transfer(handle, Kind::Control, request, nullptr, data, size);
+    return transfer(handle, Kind::Control, request, nullptr, data, size, setup);
   }
-  return transfer(handle, Kind::Control, request, data, nullptr, size);
+  return transfer(handle, Kind::Control, request, data, nullptr, size, setup);
 }
 
 int usb_get_string_simple(usb_dev_handle* handle, int index, char* buf, size_t buflen) {

@@ -68,7 +68,9 @@ struct Record {
   std::vector<uint8_t> bytes;  // written, or read when the call succeeded
   int result;
   std::thread::id thread;
-  int usbMutexHeld;  // 1 or 0 from the lock probe, -1 without one
+  int usbMutexHeld;            // 1 or 0 from the lock probe, -1 without one
+  int requestType = 0;         // control transfers: bmRequestType
+  int value = 0;               // control transfers: wValue
 };
 
 struct Counters {
@@ -96,6 +98,14 @@ class DeviceModel {
   // out: bytes written (writes); in: buffer to fill (reads), size bytes.
   // Returns the transfer result (count or negative error).
   virtual int transfer(Kind kind, int endpoint, const uint8_t* out, uint8_t* in, int size) = 0;
+  // Control transfers, with the request type and value; by default the
+  // request goes to transfer() as the endpoint.
+  virtual int control(int requestType, int request, int value, const uint8_t* out, uint8_t* in,
+                      int size) {
+    (void)requestType;
+    (void)value;
+    return transfer(Kind::Control, request, out, in, size);
+  }
 };
 
 // Plugs a device; it appears on the next usb_find_busses/usb_find_devices.
