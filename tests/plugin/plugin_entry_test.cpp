@@ -27,19 +27,27 @@ std::vector<std::string> names(RdCaptureBase** table) {
   return out;
 }
 
+RdCaptureBase* byName(RdCaptureBase** table, const std::string& name) {
+  for (RdCaptureBase** entry = table; *entry != nullptr; ++entry) {
+    if ((*entry)->getName() == name) return *entry;
+  }
+  return nullptr;
+}
+
 using CapPluginEntry = FakeUsbTest;
 
 TEST_F(CapPluginEntry, EveryCallReturnsTheSameTableOfCaptureObjects) {
   RdCaptureBase** first = loadTable();
   ASSERT_NE(first, nullptr);
   EXPECT_EQ(loadTable(), first);
-  EXPECT_EQ(names(first), std::vector<std::string>{"Au16"});
+  EXPECT_EQ(names(first), (std::vector<std::string>{"UpTC", "Au16"}));
 }
 
 TEST_F(CapPluginEntry, SimulatedAes1610DeliversEventsAndImage) {
   RdCaptureBase** table = loadTable();
   ASSERT_NE(table, nullptr);
-  RdCaptureBase* au16 = table[0];
+  RdCaptureBase* au16 = byName(table, "Au16");
+  ASSERT_NE(au16, nullptr);
   const Swipe swipe = fingerSwipe(3, true);
   plugAes1610(7)->queue(swipe);
 
