@@ -40,7 +40,7 @@ TEST_F(CapPluginEntry, EveryCallReturnsTheSameTableOfCaptureObjects) {
   RdCaptureBase** first = loadTable();
   ASSERT_NE(first, nullptr);
   EXPECT_EQ(loadTable(), first);
-  EXPECT_EQ(names(first), (std::vector<std::string>{"UpTC", "Au16"}));
+  EXPECT_EQ(names(first), (std::vector<std::string>{"BIOI", "UpTC", "Au16"}));
 }
 
 TEST_F(CapPluginEntry, SimulatedAes1610DeliversEventsAndImage) {
