@@ -8,6 +8,7 @@
 #include "bioi/capture_bioi.h"
 #include "finger_detector.h"
 #include "support/bioi_simulator.h"
+#include "support/driver_helpers.h"
 #include "support/plugin_fixture.h"
 #include "support/usb_helpers.h"
 
@@ -35,14 +36,7 @@ class BioIDriver : public FakeUsbTest {
     }
     return out;
   }
-  std::vector<Event> capture(size_t count) {
-    EXPECT_EQ(sensor_->startCapture(&Recorder::finger, &Recorder::image, 0), RD_CAP_OK);
-    EXPECT_TRUE(Recorder::instance().waitFor(
-        [count](const std::vector<Event>& e) { return e.size() >= count; },
-        std::chrono::seconds(10)));
-    EXPECT_EQ(sensor_->stopCapture(), RD_CAP_OK);
-    return Recorder::instance().events();
-  }
+  std::vector<Event> capture(size_t count) { return captureEvents(sensor_.get(), count); }
   int key_ = 0;
   std::shared_ptr<BioISimulator> sim_;
   std::unique_ptr<RdSensorBioI> sensor_;

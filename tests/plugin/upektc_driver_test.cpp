@@ -6,6 +6,7 @@
 
 #include <map>
 
+#include "support/driver_helpers.h"
 #include "support/plugin_fixture.h"
 #include "support/upektc_simulator.h"
 #include "support/usb_helpers.h"
@@ -43,14 +44,7 @@ class UpekTcDriver : public FakeUsbTest {
     return out;
   }
   // Starts capture and waits for count events.
-  std::vector<Event> capture(size_t count) {
-    EXPECT_EQ(sensor_->startCapture(&Recorder::finger, &Recorder::image, 0), RD_CAP_OK);
-    EXPECT_TRUE(Recorder::instance().waitFor(
-        [count](const std::vector<Event>& e) { return e.size() >= count; },
-        std::chrono::seconds(10)));
-    EXPECT_EQ(sensor_->stopCapture(), RD_CAP_OK);
-    return Recorder::instance().events();
-  }
+  std::vector<Event> capture(size_t count) { return captureEvents(sensor_.get(), count); }
   int key_ = 0;
   std::shared_ptr<UpekTcSimulator> sim_;
   std::unique_ptr<RdSensorUpekTC> sensor_;

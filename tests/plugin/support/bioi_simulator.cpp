@@ -3,6 +3,8 @@
 
 #include <cstring>
 
+#include "support/driver_helpers.h"
+
 namespace plugintest {
 
 void BioISimulator::queueReply(std::vector<uint8_t> reply) {
@@ -95,11 +97,7 @@ std::shared_ptr<BioISimulator> plugBioI(uint8_t deviceNumber, int* key) {
       fakeusb::EndpointSpec{BioISimulator::kCommandEndpoint, 2, 64},
       fakeusb::EndpointSpec{BioISimulator::kReplyEndpoint, 2, 64},
       fakeusb::EndpointSpec{BioISimulator::kFrameEndpoint, 2, 64}};
-  const int plugged = fakeusb::plug(spec);
-  auto sim = std::make_shared<BioISimulator>();
-  fakeusb::setModel(plugged, sim);
-  if (key != nullptr) *key = plugged;
-  return sim;
+  return plugWithModel<BioISimulator>(spec, key);
 }
 
 }  // namespace plugintest

@@ -3,6 +3,8 @@
 
 #include <cstring>
 
+#include "support/driver_helpers.h"
+
 namespace plugintest {
 
 void UpekTcSimulator::queueImage(std::vector<uint8_t> image) {
@@ -69,11 +71,7 @@ std::vector<uint8_t> upekTcFingerImage(int seed) {
 }
 
 std::shared_ptr<UpekTcSimulator> plugUpekTc(uint8_t deviceNumber, int* key) {
-  const int plugged = fakeusb::plug(fakeusb::bulkDevice(0x0483, 0x2015, deviceNumber));
-  auto sim = std::make_shared<UpekTcSimulator>();
-  fakeusb::setModel(plugged, sim);
-  if (key != nullptr) *key = plugged;
-  return sim;
+  return plugWithModel<UpekTcSimulator>(fakeusb::bulkDevice(0x0483, 0x2015, deviceNumber), key);
 }
 
 }  // namespace plugintest

@@ -3,6 +3,8 @@
 
 #include <cstring>
 
+#include "support/driver_helpers.h"
+
 #include "upekts/upekts_protocol.h"
 
 namespace plugintest {
@@ -101,11 +103,7 @@ int UpekTsSimulator::transfer(fakeusb::Kind kind, int endpoint, const uint8_t* o
 }
 
 std::shared_ptr<UpekTsSimulator> plugUpekTs(uint8_t deviceNumber, int* key) {
-  const int plugged = fakeusb::plug(fakeusb::bulkDevice(0x0483, 0x2016, deviceNumber));
-  auto sim = std::make_shared<UpekTsSimulator>();
-  fakeusb::setModel(plugged, sim);
-  if (key != nullptr) *key = plugged;
-  return sim;
+  return plugWithModel<UpekTsSimulator>(fakeusb::bulkDevice(0x0483, 0x2016, deviceNumber), key);
 }
 
 }  // namespace plugintest
