@@ -1,11 +1,10 @@
 // The BioI driver against a simulated reader: the set-up sequence with its
 // replies, the frame conversion, the three-state capture loop and how the
 // loop ends.
-#include "bioi/sensor_bioi.h"
-
 #include <unistd.h>
 
 #include "bioi/capture_bioi.h"
+#include "bioi/sensor_bioi.h"
 #include "finger_detector.h"
 #include "support/bioi_simulator.h"
 #include "support/driver_helpers.h"
@@ -74,14 +73,16 @@ TEST_F(BioIDriver, SetUpPatchesEachReplyIntoTheFollowingBlocks) {
     EXPECT_EQ(sent[9 + i], expected) << i;
   }
   // C7 and C8 carry the first reply, C16 and C17 the second.
-  EXPECT_EQ(slice(sent[6], 0, 10), (Bytes{0x00, 0x6E, 0x00, 0x00, 0x00, 0x66, 0x11, 0x22, 0x33, 0x02}));
+  EXPECT_EQ(slice(sent[6], 0, 10),
+            (Bytes{0x00, 0x6E, 0x00, 0x00, 0x00, 0x66, 0x11, 0x22, 0x33, 0x02}));
   EXPECT_EQ(slice(sent[7], 0, 6), (Bytes{0x00, 0x6D, 0x11, 0x22, 0x33, 0x02}));
   EXPECT_EQ(slice(sent[15], 6, 3), (Bytes{0x44, 0x55, 0x66}));
   EXPECT_EQ(slice(sent[16], 2, 3), (Bytes{0x44, 0x55, 0x66}));
   EXPECT_EQ(slice(sent[15], 9, 55), slice(sent[6], 9, 55));
   // C5 and C18 carry the frame size 440 x 360.
   EXPECT_EQ(slice(sent[4], 6, 4), (Bytes{0xB8, 0x01, 0x68, 0x01}));
-  EXPECT_EQ(slice(sent[17], 0, 10), (Bytes{0x09, 0x69, 0x64, 0x00, 0x3C, 0x00, 0xB8, 0x01, 0x68, 0x01}));
+  EXPECT_EQ(slice(sent[17], 0, 10),
+            (Bytes{0x09, 0x69, 0x64, 0x00, 0x3C, 0x00, 0xB8, 0x01, 0x68, 0x01}));
 }
 
 TEST_F(BioIDriver, SetUpGivesUpOnASilentOrFailingReader) {
@@ -122,7 +123,8 @@ TEST_F(BioIDriver, TopLeftOfTheFrameEndsTopRightOfTheImage) {
   EXPECT_EQ(BioIImageConverter::kImageHeight, 352);
   // The 5 x 5 marker covers the first 4 x 4 reduced pixels.
   for (int row = 0; row < 4; ++row) {
-    for (int col = kW - 4; col < kW; ++col) EXPECT_EQ(image[row * kW + col], 0) << row << "," << col;
+    for (int col = kW - 4; col < kW; ++col)
+      EXPECT_EQ(image[row * kW + col], 0) << row << "," << col;
   }
   EXPECT_EQ(image[4 * kW + kW - 1], 255);
   EXPECT_EQ(image[kW - 5], 255);
@@ -133,7 +135,8 @@ TEST_F(BioIDriver, TopLeftOfTheFrameEndsTopRightOfTheImage) {
 TEST_F(BioIDriver, TestFramesHaveTheirDetectorStrength) {
   FingerDetector detector(440, 360);
   const auto passes = [&detector](const Bytes& frame) {
-    return std::vector<bool>{detector.detect(frame.data(), 2, 2), detector.detect(frame.data(), 5, 5),
+    return std::vector<bool>{detector.detect(frame.data(), 2, 2),
+                             detector.detect(frame.data(), 5, 5),
                              detector.detect(frame.data(), 10, 10)};
   };
   EXPECT_EQ(passes(bioiBlankFrame()), (std::vector<bool>{false, false, false}));
@@ -212,7 +215,8 @@ TEST_F(BioIDriver, UnpluggedReaderEndsTheLoopWithoutTheStopBlockAndIsReportedGon
       std::chrono::seconds(6)));
   EXPECT_EQ(capture.finalize(), RD_CAP_OK);
   const std::vector<Bytes> sent = commands();
-  for (size_t i = before; i < sent.size(); ++i) EXPECT_NE(slice(sent[i], 0, 4), (Bytes{0x00, 0x6F, 0x91, 0x7C}));
+  for (size_t i = before; i < sent.size(); ++i)
+    EXPECT_NE(slice(sent[i], 0, 4), (Bytes{0x00, 0x6F, 0x91, 0x7C}));
   EXPECT_EQ(fakeusb::openHandles(), 0);
 }
 

@@ -66,8 +66,7 @@ TEST_F(ErrorLogTest, EachEntryIsSixLinesInAFileNamedWithTheOpeningTime) {
   for (char c : text) lines += c == '\n';
   EXPECT_EQ(lines, 6);
   log.write(43, "b.cpp", 1, "again");
-  EXPECT_EQ(read(fileAt(1234567)),
-            text + entry(1234570, 43, "b.cpp", 1, "again"));
+  EXPECT_EQ(read(fileAt(1234567)), text + entry(1234570, 43, "b.cpp", 1, "again"));
 }
 
 TEST_F(ErrorLogTest, ANewFileStartsOnlyOnceTheFileIsPastFiveMebibytes) {

@@ -1,7 +1,5 @@
 // The UpekTC driver against a simulated reader: the start-up sequence, image
 // transfers and the capture loop's events.
-#include "upektc/sensor_upektc.h"
-
 #include <unistd.h>
 
 #include <map>
@@ -10,6 +8,8 @@
 #include "support/plugin_fixture.h"
 #include "support/upektc_simulator.h"
 #include "support/usb_helpers.h"
+#include "upektc/capture_upektc.h"
+#include "upektc/sensor_upektc.h"
 
 namespace plugintest {
 namespace {
@@ -71,9 +71,9 @@ TEST_F(UpekTcDriver, StartUpSendsEachStepsClassAndReadsItsReply) {
   for (int step : {7, 10, 17, 27, 36}) EXPECT_EQ(writes[step - 1].bytes, writes[5].bytes) << step;
   // Register windows of the class 0x8B blocks: address (big-endian), count.
   const std::map<int, std::pair<int, int>> windows = {
-      {5, {0x0000, 58}},  {11, {0x017C, 10}}, {12, {0x03C8, 58}}, {13, {0x0402, 6}},
-      {38, {0x00BC, 58}}, {46, {0x028C, 58}}, {47, {0x02C6, 42}}, {50, {0x0110, 58}},
-      {51, {0x014A, 46}}};
+      {5, {0x0000, 58}},  {11, {0x017C, 10}}, {12, {0x03C8, 58}},
+      {13, {0x0402, 6}},  {38, {0x00BC, 58}}, {46, {0x028C, 58}},
+      {47, {0x02C6, 42}}, {50, {0x0110, 58}}, {51, {0x014A, 46}}};
   for (const auto& [step, window] : windows) {
     const std::vector<uint8_t>& b = writes[step - 1].bytes;
     EXPECT_EQ(b[2] << 8 | b[3], window.first) << step;
@@ -154,8 +154,8 @@ TEST_F(UpekTcDriver, FailedStartUpStepClearsAlive) {
 TEST_F(UpekTcDriver, UnpluggedReaderIsGivenUpDuringCapture) {
   sim_->queueImage(upekTcFingerImage(1));
   ASSERT_EQ(sensor_->startCapture(&Recorder::finger, &Recorder::image, 0), RD_CAP_OK);
-  ASSERT_TRUE(Recorder::instance().waitFor([](const std::vector<Event>& e) { return e.size() >= 2; },
-                                           std::chrono::seconds(10)));
+  ASSERT_TRUE(Recorder::instance().waitFor(
+      [](const std::vector<Event>& e) { return e.size() >= 2; }, std::chrono::seconds(10)));
   fakeusb::unplug(key_);
   for (int i = 0; i < 2000 && sensor_->alive(); ++i) usleep(1000);
   EXPECT_FALSE(sensor_->isPresent());
@@ -174,6 +174,21 @@ TEST_F(UpekTcDriver, OptionIsKeptButNotUsed) {
   const char* text = nullptr;
   EXPECT_EQ(sensor_->getSensorInfo(&text), RD_CAP_OK);
   EXPECT_STREQ(text, "7");
+}
+
+TEST_F(UpekTcDriver, CaptureObjectNamesReadersByDeviceNumber) {
+  sensor_.reset();
+  RdCaptureUpekTC capture;
+  EXPECT_STREQ(capture.getName(), "UpTC");
+  ASSERT_EQ(capture.initialize(&Recorder::status), RD_CAP_OK);
+  EXPECT_TRUE(Recorder::instance().waitFor(
+      [](const std::vector<Event>& e) { return countEvents(e, "UpTC7", RD_SENSOR_PLUG) == 1; },
+      std::chrono::seconds(4)));
+  const char* info = nullptr;
+  EXPECT_EQ(capture.getSensorInfo("UpTC7", &info), RD_CAP_OK);
+  EXPECT_STREQ(info, "7");
+  EXPECT_EQ(capture.finalize(), RD_CAP_OK);
+  EXPECT_EQ(fakeusb::openHandles(), 0);
 }
 
 }  // namespace

@@ -1,14 +1,13 @@
 // The UpekTS driver: framing and checksum, the message layer against
 // scripted and simulated readers, the capture step's statuses and the loop
 // giving up on a reader that never delivers.
-#include "upekts/sensor_upekts.h"
-
 #include <unistd.h>
 
 #include "support/plugin_fixture.h"
 #include "support/upekts_simulator.h"
 #include "support/usb_helpers.h"
 #include "upekts/capture_upekts.h"
+#include "upekts/sensor_upekts.h"
 
 namespace plugintest {
 namespace {
@@ -115,7 +114,11 @@ TEST_F(UpekTsDriver, MalformedMessagesAreRefused) {
   const std::vector<Bytes> frames = {
       upekts::buildFrame(0, 0, badLength.data(), static_cast<int>(badLength.size())),
       upekts::buildFrame(0, 0, lowLength.data(), static_cast<int>(lowLength.size())),
-      badCrc, badMagic, flagged, cut, Bytes(8, 0x43)};
+      badCrc,
+      badMagic,
+      flagged,
+      cut,
+      Bytes(8, 0x43)};
   for (size_t i = 0; i < frames.size(); ++i) {
     scriptRead(frames[i]);
     EXPECT_EQ(sensor_->receiveMessage(nullptr, nullptr, nullptr), RD_CAP_FAILED) << i;
@@ -150,10 +153,9 @@ TEST_F(UpekTsDriver, CaptureStepResultsFollowTheStatuses) {
     std::vector<int> statuses;
     int result;
   };
-  const Case cases[] = {
-      {{11}, 100},       {{28}, 100},         {{35}, 100},     {{15}, 103}, {{30}, 101},
-      {{36}, 102},       {{0, 12, 32, 13}, 3}, {{32, 14}, 3},  {{99}, -1},
-      {{0, 0, 32, 11}, 100}};
+  const Case cases[] = {{{11}, 100}, {{28}, 100},          {{35}, 100},          {{15}, 103},
+                        {{30}, 101}, {{36}, 102},          {{0, 12, 32, 13}, 3}, {{32, 14}, 3},
+                        {{99}, -1},  {{0, 0, 32, 11}, 100}};
   for (const Case& c : cases) {
     sim_->queueStatuses(c.statuses);
     EXPECT_EQ(sensor_->captureStep(true), c.result) << c.statuses.front();

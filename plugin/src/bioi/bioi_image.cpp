@@ -2,8 +2,8 @@
 #include "bioi/bioi_image.h"
 
 #include <algorithm>
-#include <iterator>
 #include <cstring>
+#include <iterator>
 
 namespace {
 

@@ -14,8 +14,8 @@ class BioIImageConverter {
   static constexpr int kFrameBytes = kFrameWidth * kFrameHeight;  // 158400
   static constexpr int kReducedWidth = 352;
   static constexpr int kReducedHeight = 288;
-  static constexpr int kImageWidth = kReducedHeight;  // 288
-  static constexpr int kImageHeight = kReducedWidth;  // 352
+  static constexpr int kImageWidth = kReducedHeight;              // 288
+  static constexpr int kImageHeight = kReducedWidth;              // 352
   static constexpr int kImageBytes = kImageWidth * kImageHeight;  // 101376
   // Steps of one axis walk: every input and every output boundary.
   static constexpr int kSteps = kFrameWidth + kReducedWidth;  // 792

@@ -79,8 +79,8 @@ int RdSensorBioI::getSensorOption(unsigned char* /*value*/) { return RD_CAP_NOT_
 bool RdSensorBioI::writeBlock(const uint8_t* block) {
   char out[bioi::kBlockBytes];
   std::memcpy(out, block, sizeof out);
-  return usb_bulk_write(usbHandle(), commandEndpoint_, out, bioi::kBlockBytes,
-                        kCommandTimeoutMs) == bioi::kBlockBytes;
+  return usb_bulk_write(usbHandle(), commandEndpoint_, out, bioi::kBlockBytes, kCommandTimeoutMs) ==
+         bioi::kBlockBytes;
 }
 
 bool RdSensorBioI::writeWithReply(const uint8_t* block, int offset) {

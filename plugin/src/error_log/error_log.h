@@ -10,7 +10,7 @@
 
 class ErrorLog {
  public:
-  static constexpr int kNameCapacity = 30;        // base name and its NUL
+  static constexpr int kNameCapacity = 30;  // base name and its NUL
   static constexpr int64_t kRotateAfterBytes = 5242880;
   using Clock = std::time_t (*)();
 

@@ -10,8 +10,11 @@ constexpr int kUpekTcEndpoints = 0;  // fixed endpoint numbers
 
 }  // namespace
 
-const CaptureFamily RdCaptureUpekTC::kFamily = {"UpTC",           kUpekTcIds, 1,
-                                                kUpekTcEndpoints, &describeByDeviceNumber,
+const CaptureFamily RdCaptureUpekTC::kFamily = {"UpTC",
+                                                kUpekTcIds,
+                                                1,
+                                                kUpekTcEndpoints,
+                                                &describeByDeviceNumber,
                                                 &createDriverOf<RdSensorUpekTC>};
 
 RdCaptureUpekTC::RdCaptureUpekTC() : RdCaptureObject(kFamily) {}

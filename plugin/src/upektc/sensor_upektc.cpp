@@ -19,8 +19,7 @@ constexpr uint8_t kImageClass = 0x0E;
 }  // namespace
 
 RdSensorUpekTC::RdSensorUpekTC(usb_dev_handle* handle, const char* id, const char* info)
-    : RdSensorDriver(handle, id, info),
-      image_(static_cast<uint8_t*>(std::calloc(kImageBytes, 1))) {
+    : RdSensorDriver(handle, id, info), image_(static_cast<uint8_t*>(std::calloc(kImageBytes, 1))) {
   if (image_ == nullptr) throw std::bad_alloc();
 }
 
@@ -43,8 +42,8 @@ int RdSensorUpekTC::sendCommand(const uint8_t* block, int replyLength, uint8_t* 
   if (written != upektc::kBlockBytes) return RD_CAP_FAILED;
   if (replyLength <= 0) return 0;
   std::vector<char> reply(static_cast<size_t>(replyLength));
-  const int read = usb_bulk_read(usbHandle(), kReplyEndpoint, reply.data(), replyLength,
-                                 kTimeoutMs);
+  const int read =
+      usb_bulk_read(usbHandle(), kReplyEndpoint, reply.data(), replyLength, kTimeoutMs);
   lastUsbResult_ = read;
   if (read == replyLength && destination != nullptr) {
     std::memcpy(destination, reply.data(), static_cast<size_t>(replyLength));
@@ -63,8 +62,7 @@ int RdSensorUpekTC::initDevice() {
 }
 
 int RdSensorUpekTC::captureImage() {
-  return sendCommand(upektc::kImageCommand, kImageBytes, image_) == kImageBytes ? 0
-                                                                              : RD_CAP_FAILED;
+  return sendCommand(upektc::kImageCommand, kImageBytes, image_) == kImageBytes ? 0 : RD_CAP_FAILED;
 }
 
 int RdSensorUpekTC::setUpCapture() {

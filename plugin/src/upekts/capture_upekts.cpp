@@ -10,8 +10,11 @@ constexpr int kUpekTsEndpoints = 0;  // fixed endpoint numbers
 
 }  // namespace
 
-const CaptureFamily RdCaptureUpekTS::kFamily = {"UpTS",           kUpekTsIds, 1,
-                                                kUpekTsEndpoints, &describeByDeviceNumber,
+const CaptureFamily RdCaptureUpekTS::kFamily = {"UpTS",
+                                                kUpekTsIds,
+                                                1,
+                                                kUpekTsEndpoints,
+                                                &describeByDeviceNumber,
                                                 &createDriverOf<RdSensorUpekTS>};
 
 RdCaptureUpekTS::RdCaptureUpekTS() : RdCaptureObject(kFamily) {}

@@ -31,8 +31,7 @@ RdSensorUpekTS::RdSensorUpekTS(usb_dev_handle* handle, const char* id, const cha
 
 RdSensorUpekTS::~RdSensorUpekTS() { stopCapture(); }
 
-int RdSensorUpekTS::writeMessage(uint8_t type, uint8_t flags, const uint8_t* payload,
-                                 int length) {
+int RdSensorUpekTS::writeMessage(uint8_t type, uint8_t flags, const uint8_t* payload, int length) {
   if ((payload == nullptr && length != 0) || length < 0 || length > upekts::kMaxPayload) {
     return kInvalidArgument;
   }
@@ -65,10 +64,9 @@ bool RdSensorUpekTS::readMessage(std::vector<uint8_t>* frame) {
   if (length > upekts::kPayloadInFirstRead) {
     frame->resize(static_cast<size_t>(frameBytes));
     const int rest = length - upekts::kPayloadInFirstRead;
-    const int more =
-        usb_bulk_read(usbHandle(), kInEndpoint,
-                      reinterpret_cast<char*>(frame->data() + upekts::kFirstReadBytes), rest,
-                      kTimeoutMs);
+    const int more = usb_bulk_read(usbHandle(), kInEndpoint,
+                                   reinterpret_cast<char*>(frame->data() + upekts::kFirstReadBytes),
+                                   rest, kTimeoutMs);
     if (more != rest) return false;
   }
   const uint8_t* bytes = frame->data();
@@ -116,8 +114,8 @@ int RdSensorUpekTS::receiveMessage(int* kind, int* subcode, std::vector<uint8_t>
 int RdSensorUpekTS::sendCommand(uint8_t subcode, const uint8_t* data, int count) {
   const std::vector<uint8_t> payload = upekts::buildCommandPayload(subcode, data, count);
   const uint8_t next = static_cast<uint8_t>(sequence_ + 0x10);
-  const int result = writeMessage(upekts::kTypeCommand, next, payload.data(),
-                                  static_cast<int>(payload.size()));
+  const int result =
+      writeMessage(upekts::kTypeCommand, next, payload.data(), static_cast<int>(payload.size()));
   if (result == 0) sequence_ = next;
   return result;
 }
@@ -133,15 +131,14 @@ int RdSensorUpekTS::checkReady() {
   const int result = writeMessage(upekts::kTypeClose, 0, &kCloseByte, 1);
   if (result < 0) return result;
   int kind = -1;
-  return receiveMessage(&kind, nullptr, nullptr) == 1 && kind == upekts::kTypeReady
-             ? 0
-             : RD_CAP_FAILED;
+  return receiveMessage(&kind, nullptr, nullptr) == 1 && kind == upekts::kTypeReady ? 0
+                                                                                    : RD_CAP_FAILED;
 }
 
 int RdSensorUpekTS::openReader() {
   char request = static_cast<char>(kOpenData);
-  int result = usb_control_msg(usbHandle(), kOpenRequestType, kOpenRequest, kOpenValue,
-                               kOpenIndex, &request, 1, kTimeoutMs);
+  int result = usb_control_msg(usbHandle(), kOpenRequestType, kOpenRequest, kOpenValue, kOpenIndex,
+                               &request, 1, kTimeoutMs);
   if (result < 0) return result;
   int kind = -1;
   if (receiveMessage(&kind, nullptr, nullptr) != 1 || kind != upekts::kTypeOpenAnswer) {
@@ -157,12 +154,11 @@ int RdSensorUpekTS::openReader() {
     const uint8_t* data;
     int count;
   };
-  const Command commands[] = {
-      {6, upekts::kCommand6Data, sizeof upekts::kCommand6Data},
-      {7, upekts::kCommand7Data, sizeof upekts::kCommand7Data},
-      {8, upekts::kCommand8Data, sizeof upekts::kCommand8Data},
-      {12, upekts::kCommand12Data, sizeof upekts::kCommand12Data},
-      {11, upekts::kCommand11Data, sizeof upekts::kCommand11Data}};
+  const Command commands[] = {{6, upekts::kCommand6Data, sizeof upekts::kCommand6Data},
+                              {7, upekts::kCommand7Data, sizeof upekts::kCommand7Data},
+                              {8, upekts::kCommand8Data, sizeof upekts::kCommand8Data},
+                              {12, upekts::kCommand12Data, sizeof upekts::kCommand12Data},
+                              {11, upekts::kCommand11Data, sizeof upekts::kCommand11Data}};
   for (const Command& command : commands) {
     result = sendCommand(command.subcode, command.data, command.count);
     if (result < 0) return result;

@@ -36,7 +36,8 @@ std::vector<uint8_t> buildCommandPayload(uint8_t subcode, const uint8_t* data, i
   payload[1] = static_cast<uint8_t>((count + 3) & 0xFF);
   payload[2] = static_cast<uint8_t>(((count + 3) >> 8) & 0xFF);
   payload[5] = subcode;
-  if (count > 0) std::memcpy(payload.data() + kCommandHeaderBytes, data, static_cast<size_t>(count));
+  if (count > 0)
+    std::memcpy(payload.data() + kCommandHeaderBytes, data, static_cast<size_t>(count));
   return payload;
 }
 

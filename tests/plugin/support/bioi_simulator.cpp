@@ -48,8 +48,8 @@ int BioISimulator::transfer(fakeusb::Kind kind, int endpoint, const uint8_t* /*o
     queue->pop_front();
   }
   if (answer.error != 0) return answer.error;
-  const int n = static_cast<int>(answer.bytes.size()) < size ? static_cast<int>(answer.bytes.size())
-                                                              : size;
+  const int n =
+      static_cast<int>(answer.bytes.size()) < size ? static_cast<int>(answer.bytes.size()) : size;
   if (n > 0) std::memcpy(in, answer.bytes.data(), static_cast<size_t>(n));
   return n;
 }

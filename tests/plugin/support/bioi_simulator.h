@@ -42,9 +42,9 @@ class BioISimulator : public fakeusb::DeviceModel {
 };
 
 // Frames by what the presence detector makes of them.
-std::vector<uint8_t> bioiBlankFrame();       // no finger at any factor
-std::vector<uint8_t> bioiFaintFrame();       // a finger at factor 2 only
-std::vector<uint8_t> bioiLightFrame();       // a finger at factors 2 and 5, not 10
+std::vector<uint8_t> bioiBlankFrame();         // no finger at any factor
+std::vector<uint8_t> bioiFaintFrame();         // a finger at factor 2 only
+std::vector<uint8_t> bioiLightFrame();         // a finger at factors 2 and 5, not 10
 std::vector<uint8_t> bioiFirmFrame(int seed);  // a finger at every factor
 
 std::shared_ptr<BioISimulator> plugBioI(uint8_t deviceNumber, int* key = nullptr);

@@ -32,8 +32,8 @@ int UpekTcSimulator::transfer(fakeusb::Kind kind, int endpoint, const uint8_t* o
   std::lock_guard<std::mutex> lock(mutex_);
   if (kind == fakeusb::Kind::BulkWrite && endpoint == 3 && size == 64) {
     if (++blocks_ == failStep_) return fakeusb::kIoError;
-    pending_ = out[0] == 0x0E ? Pending::Image
-                              : ((out[0] & 0x80) != 0 ? Pending::Reply : Pending::None);
+    pending_ =
+        out[0] == 0x0E ? Pending::Image : ((out[0] & 0x80) != 0 ? Pending::Reply : Pending::None);
     return size;
   }
   if (kind == fakeusb::Kind::BulkRead && endpoint == 0x82) {

@@ -4,7 +4,6 @@
 #include <cstring>
 
 #include "support/driver_helpers.h"
-
 #include "upekts/upekts_protocol.h"
 
 namespace plugintest {
@@ -43,7 +42,8 @@ void UpekTsSimulator::queueFrame(uint8_t type, uint8_t flags, const std::vector<
   }
   const size_t first = frame.size() < 64 ? frame.size() : 64;
   chunks_.emplace_back(frame.begin(), frame.begin() + static_cast<std::ptrdiff_t>(first));
-  if (frame.size() > first) chunks_.emplace_back(frame.begin() + static_cast<std::ptrdiff_t>(first), frame.end());
+  if (frame.size() > first)
+    chunks_.emplace_back(frame.begin() + static_cast<std::ptrdiff_t>(first), frame.end());
 }
 
 void UpekTsSimulator::answerCommand(uint8_t flags, uint8_t subcode) {
