@@ -51,6 +51,7 @@ int RdSensorDriver::startCapture(RdCapFingerCallback finger, RdSensorImageCallba
   fingerCallback_ = finger;
   imageCallback_ = image;
   reserved_ = reserved;
+  if (prepareCapture() < 0) return RD_CAP_FAILED;
   captureThread_ = new RunnableThread(this);
   running_.store(true);
   if (!captureThread_->start()) {
@@ -131,15 +132,13 @@ void RdSensorDriver::notifyImage(int width, int height, const unsigned char* pix
 
 void RdSensorDriver::report(const Acquisition& acquisition, bool* fingerOn) const {
   if (acquisition.fingerPresent && !*fingerOn) {
-    if (fingerCallback_ != nullptr) fingerCallback_(sensorId_, RD_FINGER_DOWN);
+    notifyFinger(RD_FINGER_DOWN);
     *fingerOn = true;
-    if (imageCallback_ != nullptr) {
-      imageCallback_(sensorId_, acquisition.width, acquisition.height, acquisition.pixels,
-                     acquisition.resX, acquisition.resY);
-    }
+    notifyImage(acquisition.width, acquisition.height, acquisition.pixels, acquisition.resX,
+                 acquisition.resY);
   } else if (!acquisition.fingerPresent && *fingerOn) {
     *fingerOn = false;
-    if (fingerCallback_ != nullptr) fingerCallback_(sensorId_, RD_FINGER_UP);
+    notifyFinger(RD_FINGER_UP);
   }
 }
 
@@ -151,7 +150,12 @@ int RdSensorDriver::run() {
   }
   bool fingerOn = false;
   while (running_.load()) {
-    report(acquire(), &fingerOn);
+    const Acquisition acquisition = acquire();
+    report(acquisition, &fingerOn);
+    if (acquisition.readerLost) {
+      alive_.store(false);
+      return 0;
+    }
     if (!pace()) break;
   }
   finishCapture();

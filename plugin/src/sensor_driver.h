@@ -54,8 +54,9 @@ class RdSensorDriver : public Runnable {
   bool alive() const { return alive_.load(); }
   bool running() const { return running_.load(); }
 
-  // The capture loop (on the capture thread). Drivers whose reader reports
-  // touches itself replace it with their own loop.
+  // The capture loop (on the capture thread). A driver whose loop does not
+  // follow the common shape overrides it and reports through notifyFinger,
+  // notifyImage and markReaderLost.
   int run() override;
 
  protected:
@@ -68,7 +69,14 @@ class RdSensorDriver : public Runnable {
     const unsigned char* pixels = nullptr;
     int resX = 0;
     int resY = 0;
+    // The reader is gone: the loop ends with alive cleared.
+    bool readerLost = false;
   };
+
+  // Runs in startCapture on the caller's thread, after the interface is
+  // claimed and before the capture thread starts; a negative result makes
+  // startCapture fail with -1 (the interface stays claimed).
+  virtual int prepareCapture() { return 0; }
 
   // Once-per-capture preparation; a negative result ends the loop with alive
   // cleared.
@@ -82,13 +90,14 @@ class RdSensorDriver : public Runnable {
   usb_dev_handle* usbHandle() const { return usbHandle_; }
   // For drivers that use another interface than interface 0.
   void setInterfaceNumber(int number) { interfaceNumber_ = number; }
-  // For capture loops of their own: the callbacks (a null one is skipped)
-  // and giving up on the reader (alive cleared).
-  void notifyFinger(int event) const;
-  void notifyImage(int width, int height, const unsigned char* pixels, int resX, int resY) const;
-  void giveUp() { alive_.store(false); }
   // Sleeps 10 ms five times while running; false once running is clear.
   bool pace() const;
+  // The callbacks given to startCapture (a null one is skipped).
+  void notifyFinger(int event) const;
+  void notifyImage(int width, int height, const unsigned char* pixels, int resX,
+                   int resY) const;
+  // The loop gives the reader up: the capture object reports it removed.
+  void markReaderLost() { alive_.store(false); }
 
  private:
   void report(const Acquisition& acquisition, bool* fingerOn) const;

@@ -41,7 +41,8 @@ TEST_F(CapPluginEntry, EveryCallReturnsTheSameTableOfCaptureObjects) {
   RdCaptureBase** first = loadTable();
   ASSERT_NE(first, nullptr);
   EXPECT_EQ(loadTable(), first);
-  EXPECT_EQ(names(first), (std::vector<std::string>{"DPMS", "Hlvn", "Au16", "Au25", "Au40"}));
+  EXPECT_EQ(names(first), (std::vector<std::string>{"BIOI", "DPMS", "Hlvn", "UpTC", "Au16",
+                                                    "Au25", "Au40"}));
 }
 
 TEST_F(CapPluginEntry, SimulatedAes1610DeliversEventsAndImage) {

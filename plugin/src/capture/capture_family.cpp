@@ -1,6 +1,8 @@
 // Matching devices against a family description.
 #include "capture/capture_family.h"
 
+#include <cstdio>
+
 bool familyMatches(const CaptureFamily& family, const struct usb_device* device) {
   for (int i = 0; i < family.idCount; ++i) {
     if (device->descriptor.idVendor == family.ids[i].vendor &&
@@ -20,4 +22,12 @@ bool hasUsableInterface(const CaptureFamily& family, const struct usb_device* de
   const usb_interface_descriptor& alt = interface.altsetting[0];
   if (alt.bNumEndpoints < family.requiredEndpoints) return false;
   return family.requiredEndpoints == 0 || alt.endpoint != nullptr;
+}
+
+void describeByDeviceNumber(const char* name, const struct usb_device* device, char* id,
+                            char* info) {
+  constexpr int kIdLength = 10;
+  constexpr int kInfoCapacity = 50;
+  std::snprintf(id, kIdLength + 1, "%s%d", name, device->devnum);
+  std::snprintf(info, kInfoCapacity, "%d", device->devnum);
 }

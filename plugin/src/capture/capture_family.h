@@ -47,3 +47,9 @@ bool familyMatches(const CaptureFamily& family, const struct usb_device* device)
 // True when device has a first configuration whose interface 0, alternate
 // setting 0, lists at least the family's required endpoints.
 bool hasUsableInterface(const CaptureFamily& family, const struct usb_device* device);
+
+// describe for families whose id is the name and the device number in
+// decimal (cut at 10 characters) and whose information text is the device
+// number.
+void describeByDeviceNumber(const char* name, const struct usb_device* device, char* id,
+                            char* info);

@@ -202,7 +202,7 @@ void RdSensorDPMS::closeReader() {
 bool RdSensorDPMS::readTouch(FingerDetector* detector) {
   const uint8_t arm = dpms::kCaptureArm;
   if (writeBlock(dpms::kRegisterCapture, &arm, 1, dpms::kCaptureTimeoutMs) < 0) {
-    giveUp();
+    markReaderLost();
     return false;
   }
   int got = 0;
@@ -210,7 +210,7 @@ bool RdSensorDPMS::readTouch(FingerDetector* detector) {
     got = usb_bulk_read(usbHandle(), bulkEndpoint_, reinterpret_cast<char*>(raw_),
                         dpms::kFrameBytes, dpms::kFrameTimeoutMs);
     if (got < 0 && got != -110) {
-      giveUp();
+      markReaderLost();
       return false;
     }
     if (got > 0) break;
@@ -220,7 +220,7 @@ bool RdSensorDPMS::readTouch(FingerDetector* detector) {
   const uint8_t done = dpms::kCaptureDone;
   if (writeBlock(dpms::kRegisterCapture, &read, 1, dpms::kCaptureTimeoutMs) < 0 ||
       writeBlock(dpms::kRegisterCapture, &done, 1, dpms::kCaptureTimeoutMs) < 0) {
-    giveUp();
+    markReaderLost();
     return false;
   }
   Stopwatch start{};
@@ -253,7 +253,7 @@ bool RdSensorDPMS::readTouch(FingerDetector* detector) {
   const uint8_t wait = dpms::kCaptureWait;
   if (writeBlock(dpms::kRegisterCapture, &idle, 1, dpms::kCaptureTimeoutMs) < 0 ||
       writeBlock(dpms::kRegisterCapture, &wait, 1, dpms::kCaptureTimeoutMs) < 0) {
-    giveUp();
+    markReaderLost();
     return false;
   }
   return true;
@@ -271,7 +271,7 @@ int RdSensorDPMS::run() {
                                        dpms::kTouchTimeoutMs);
     if (!running()) break;
     if (got < 0 && got != -110) {
-      giveUp();
+      markReaderLost();
       break;
     }
     const bool touch = got >= 2 && raw_[0] == 1 && raw_[1] == 1;

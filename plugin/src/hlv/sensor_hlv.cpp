@@ -198,6 +198,6 @@ int RdSensorHlv::run() {
     }
     if (!pace()) break;
   }
-  if (outcome == Outcome::Failed) giveUp();
+  if (outcome == Outcome::Failed) markReaderLost();
   return 0;
 }

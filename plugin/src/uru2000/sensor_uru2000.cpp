@@ -71,7 +71,7 @@ bool RdSensorURU2000::readImage(bool fingerDown) {
 
 int RdSensorURU2000::run() {
   if (!setUpReader()) {
-    giveUp();
+    markReaderLost();
     return 0;
   }
   bool fingerDown = false;
@@ -84,7 +84,7 @@ int RdSensorURU2000::run() {
                                        uru2000::kStatusTimeoutMs);
     if (got == -110 || got == -116) continue;  // no status within the time-out
     if (got < 0) {
-      giveUp();
+      markReaderLost();
       break;
     }
     // A packet shorter than two bytes reports nothing.
@@ -97,12 +97,12 @@ int RdSensorURU2000::run() {
     }
     readRegister(0x0F, &value);
     if (kind == uru2000::kStatusImage && !readImage(fingerDown)) {
-      giveUp();
+      markReaderLost();
       break;
     }
     if (readRegister(0x0A, &value) < 0 ||
         (kind != uru2000::kStatusImage && readBlock(0x2E, block, 4, uru2000::kTimeoutMs) < 0)) {
-      giveUp();
+      markReaderLost();
       break;
     }
     sleepMs(uru2000::kLoopSleepMs);
