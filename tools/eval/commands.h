@@ -1,4 +1,4 @@
-// The three commands of ridgel-eval. Each returns the process exit status:
+// The commands of ridgel-eval. Each returns the process exit status:
 // 0 done, 1 the run produced nothing usable, 2 bad arguments or files.
 #pragma once
 
@@ -15,6 +15,9 @@ int runMatch(const std::vector<std::string>& args);
 
 // identify TEMPLATEDIR [--threads N]
 int runIdentify(const std::vector<std::string>& args);
+
+// enroll DIR [--res DPI] [--samples N]
+int runEnroll(const std::vector<std::string>& args);
 
 // Prints the library version and the build type of the tool.
 void printBanner(const char* command);
