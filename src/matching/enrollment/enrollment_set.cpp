@@ -14,14 +14,12 @@
 #include "matching/enrollment/toolkit/foreground.h"
 #include "matching/enrollment/toolkit/region_mask.h"
 #include "matching/enrollment/transform/convex_hull.h"
+#include "matching/enrollment/toolkit/grid_storage.h"
 
 namespace ridgel {
 namespace {
 
-struct RasterDeleter {
-  void operator()(Raster* raster) const { freeRaster(raster); }
-};
-using RasterPtr = std::unique_ptr<Raster, RasterDeleter>;
+using RasterPtr = toolkit_detail::GridPtr<Raster>;
 
 // Moves the ridge minutiae (endings and bifurcations) to the front in their
 // order, leaves the cores and deltas uncounted behind them, and keeps only

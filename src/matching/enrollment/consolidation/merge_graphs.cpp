@@ -7,23 +7,15 @@
 #include "matching/enrollment/graph/graph_edges.h"
 #include "matching/enrollment/graph_match/graph_match.h"
 #include "matching/enrollment/toolkit/float_matrix.h"
+#include "matching/enrollment/toolkit/grid_storage.h"
 
 namespace ridgel {
 namespace {
 
 constexpr float kTaken = -9999.0f;
 
-struct RasterDeleter {
-  void operator()(Raster* raster) const { freeRaster(raster); }
-};
-using RasterPtr = std::unique_ptr<Raster, RasterDeleter>;
-struct ResultDeleter {
-  void operator()(GraphMatchResult* result) const { freeGraphMatchResult(result); }
-};
-using ResultPtr = std::unique_ptr<GraphMatchResult, ResultDeleter>;
-struct MatrixDeleter {
-  void operator()(FloatMatrix* matrix) const { freeFloatMatrix(matrix); }
-};
+using RasterPtr = toolkit_detail::GridPtr<Raster>;
+using ResultPtr = std::unique_ptr<GraphMatchResult, GraphMatchResultDeleter>;
 
 // A copy of the sample without its point lists.
 MinutiaGraph* bareCopy(const MinutiaGraph* sample) {
@@ -62,7 +54,7 @@ std::vector<int32_t> rankGraphSamples(MinutiaGraph* const* samples, int32_t n,
   if (samples == nullptr || n < 1) return order;
   try {
     if (n == 1) return {0};
-    std::unique_ptr<FloatMatrix, MatrixDeleter> table(newFloatMatrix(n + 1, n));
+    toolkit_detail::GridPtr<FloatMatrix> table(newFloatMatrix(n + 1, n));
     if (!table) return order;
     for (int32_t i = 0; i < n; ++i) {
       for (int32_t j = 0; j < n; ++j) {

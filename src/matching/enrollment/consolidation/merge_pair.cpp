@@ -8,16 +8,14 @@
 #include "matching/enrollment/graph/graph_edges.h"
 #include "matching/enrollment/transform/affine_transform.h"
 #include "matching/enrollment/transform/convex_hull.h"
+#include "matching/enrollment/toolkit/grid_storage.h"
 
 namespace ridgel {
 namespace {
 
-using FloatMatrixPtr = std::unique_ptr<FloatMatrix, FloatMatrixDeleter>;
+using FloatMatrixPtr = toolkit_detail::GridPtr<FloatMatrix>;
 
-struct RasterDeleter {
-  void operator()(Raster* raster) const { freeRaster(raster); }
-};
-using RasterPtr = std::unique_ptr<Raster, RasterDeleter>;
+using RasterPtr = toolkit_detail::GridPtr<Raster>;
 
 constexpr double kPi = 3.14159265358979323846;
 constexpr int32_t kTurnCentre = 500;

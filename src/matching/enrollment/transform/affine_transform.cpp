@@ -6,10 +6,12 @@
 #include <limits>
 #include <memory>
 
+#include "matching/enrollment/toolkit/grid_storage.h"
+
 namespace ridgel {
 namespace {
 
-using FloatMatrixPtr = std::unique_ptr<FloatMatrix, FloatMatrixDeleter>;
+using FloatMatrixPtr = toolkit_detail::GridPtr<FloatMatrix>;
 
 // A fit needs input points spread in two directions: the smaller principal
 // variance of the input points must reach this many square pixels.

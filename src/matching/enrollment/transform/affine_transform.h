@@ -60,8 +60,4 @@ Raster* warpRaster(const Raster* source, int32_t width, int32_t height,
 // (a NaN gives 0).
 int16_t truncateToInt16(double value);
 
-struct FloatMatrixDeleter {
-  void operator()(FloatMatrix* matrix) const { freeFloatMatrix(matrix); }
-};
-
 }  // namespace ridgel

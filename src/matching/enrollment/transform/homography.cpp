@@ -4,12 +4,12 @@
 #include <cmath>
 #include <memory>
 
-#include "matching/enrollment/transform/affine_transform.h"
+#include "matching/enrollment/toolkit/grid_storage.h"
 
 namespace ridgel {
 namespace {
 
-using FloatMatrixPtr = std::unique_ptr<FloatMatrix, FloatMatrixDeleter>;
+using FloatMatrixPtr = toolkit_detail::GridPtr<FloatMatrix>;
 
 constexpr double kMinDenominator = 1e-9;
 

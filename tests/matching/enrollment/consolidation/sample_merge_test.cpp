@@ -79,8 +79,7 @@ TEST(MergeGraphPair, IdenticalGraphsPairEveryMinutia) {
   GraphMatchResult* raw = nullptr;
   const GraphMatchParams params = mergeMatchParams();
   ASSERT_GT(matchGraphs(sample.get(), merged, &params, &raw), kMergeMinScore);
-  std::unique_ptr<GraphMatchResult, void (*)(GraphMatchResult*)> result(
-      raw, [](GraphMatchResult* r) { freeGraphMatchResult(r); });
+  std::unique_ptr<GraphMatchResult, GraphMatchResultDeleter> result(raw);
   MinutiaGraph* next = mergeGraphPair(sample.get(), &merged, nullptr, nullptr, nullptr, nullptr,
                                       result.get(), 1);
   ASSERT_NE(next, nullptr);

@@ -9,6 +9,7 @@
 #include "matching/enrollment/transform/affine_transform.h"
 #include "matching/enrollment/transform/convex_hull.h"
 #include "matching/enrollment/transform/homography.h"
+#include "matching/enrollment/toolkit/grid_storage.h"
 #include "matching/enrollment/toolkit/toolkit_test_support.h"
 
 namespace ridgel {
@@ -17,7 +18,7 @@ namespace {
 using toolkit_test::RasterPtr;
 using toolkit_test::makeRaster;
 using toolkit_test::pixelsOf;
-using FloatMatrixPtr = std::unique_ptr<FloatMatrix, FloatMatrixDeleter>;
+using FloatMatrixPtr = toolkit_detail::GridPtr<FloatMatrix>;
 
 FloatMatrixPtr affine(float t0, float t1, float t2, float t3, float t4, float t5) {
   FloatMatrixPtr t(newFloatMatrix(1, 6));
