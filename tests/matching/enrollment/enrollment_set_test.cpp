@@ -163,6 +163,44 @@ TEST(EnrollmentSet, SamplesAreShiftedAndCountOnlyRidgeMinutiae) {
   EXPECT_EQ(s->quality, 40u);
 }
 
+TEST(EnrollmentSet, ASampleOfAnotherFingerIsLeftOut) {
+  std::mt19937 rng(31);
+  const std::vector<TrueMinutia> finger = trueFinger(rng, 40);
+  const std::vector<TrueMinutia> stranger = trueFinger(rng, 40);
+  EnrollmentSet set;
+  auto add = [&](const std::vector<TrueMinutia>& truth, const Pose& pose) {
+    const std::vector<uint8_t> bytes = impressionTemplate(truth, pose, rng, 3);
+    ASSERT_EQ(set.addSample(nullptr, 0, 0, 500, bytes.data(), bytes.size(), 60), 0);
+  };
+  add(finger, kPoses[0]);
+  add(stranger, kPoses[1]);
+  add(finger, kPoses[2]);
+  std::vector<uint8_t> out(10000);
+  int32_t length = int32_t(out.size()), coverage = 0, quality = 0;
+  EXPECT_EQ(set.consolidate(out.data(), &length, &coverage, &quality), -1);
+  EXPECT_NE(set.consolidated(), nullptr) << "the merge of two is held";
+  add(finger, kPoses[3]);
+  EXPECT_EQ(set.consolidate(out.data(), &length, &coverage, &quality), 3);
+}
+
+TEST(EnrollmentSet, BlankImagesGiveNoCoverageWithoutDividingByZero) {
+  std::mt19937 rng(41);
+  const std::vector<TrueMinutia> truth = trueFinger(rng, 40);
+  const std::vector<uint8_t> white(size_t(kImageWidth) * kImageHeight, 255);
+  EnrollmentSet set;
+  for (int i = 0; i < 3; ++i) {
+    const std::vector<uint8_t> bytes = impressionTemplate(truth, kPoses[i], rng, 3);
+    ASSERT_EQ(set.addSample(white.data(), kImageWidth, kImageHeight, 500, bytes.data(),
+                            bytes.size(), 60),
+              0);
+    EXPECT_EQ(countValue(set.sampleMask(i), 0), set.sampleMask(i)->width * set.sampleMask(i)->height);
+  }
+  std::vector<uint8_t> out(10000);
+  int32_t length = int32_t(out.size()), coverage = -1, quality = 0;
+  EXPECT_EQ(set.consolidate(out.data(), &length, &coverage, &quality), 3);
+  EXPECT_EQ(coverage, 0);
+}
+
 TEST(EnrollmentSet, ConsolidationFailuresLeaveTheCallersBuffer) {
   std::mt19937 rng(99);
   Enrollment e;
