@@ -5,6 +5,7 @@
 // its EER and its genuine rate at the context's verify threshold.
 #include <cstdio>
 #include <map>
+#include <string>
 #include <vector>
 
 #include "common/api_support.h"
@@ -70,6 +71,17 @@ int verifyScore(const Template& probe, const Template& reference, int threshold,
   if (code < 0) return 0;
   *matched = score >= threshold;
   return score;
+}
+
+// The name of an RdEnroll result: an enrollment class or an error code.
+std::string enrollResultName(int code) {
+  switch (code) {
+    case RD_ENROLL_NOT_READY: return "RD_ENROLL_NOT_READY";
+    case RD_ENROLL_LOW: return "RD_ENROLL_LOW";
+    case RD_ENROLL_GOOD: return "RD_ENROLL_GOOD";
+    case RD_ENROLL_VERY_GOOD: return "RD_ENROLL_VERY_GOOD";
+    default: return tools::codeName(code);
+  }
 }
 
 void report(const char* label, const Scores& s, int threshold) {
@@ -161,7 +173,7 @@ int runEnroll(const std::vector<std::string>& args) {
               fingers.size(), cl.positional[0].c_str(), samples, threshold);
   if (unreadable > 0) std::printf("  unreadable images: %d\n", unreadable);
   std::printf("  enrollment results:");
-  for (const auto& [code, count] : classes) std::printf("  %s x %d", tools::codeName(code).c_str(), count);
+  for (const auto& [code, count] : classes) std::printf("  %s x %d", enrollResultName(code).c_str(), count);
   std::printf("\n");
   report("single impression 1", single, threshold);
   char label[40];
