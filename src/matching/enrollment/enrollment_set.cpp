@@ -19,6 +19,9 @@
 namespace ridgel {
 namespace {
 
+// Largest minutia coordinate that still fits 16 bits with the border added.
+constexpr int32_t kMaxSampleCoordinate = INT16_MAX - EnrollmentSet::kBorder;
+
 using RasterPtr = toolkit_detail::GridPtr<Raster>;
 
 // Moves the ridge minutiae (endings and bifurcations) to the front in their
@@ -159,6 +162,10 @@ int32_t EnrollmentSet::addSample(const uint8_t* image, int32_t width, int32_t he
     if (!readGraphTemplateV1(&read, templateBytes, templateLength, tables_)) return -1;
     MinutiaGraphPtr graph(read);
     for (uint32_t i = 0; i < graph->minutiaCount; ++i) {
+      const GraphMinutia& m = graph->minutiae[i];
+      if (m.x > kMaxSampleCoordinate || m.y > kMaxSampleCoordinate) return -1;
+    }
+    for (uint32_t i = 0; i < graph->minutiaCount; ++i) {
       GraphMinutia& m = graph->minutiae[i];
       m.x = int16_t(m.x + kBorder);
       m.y = int16_t(m.y + kBorder);
@@ -207,9 +214,12 @@ int32_t EnrollmentSet::consolidate(uint8_t* out, int32_t* length, int32_t* cover
   reference_ = reference;
   if (n <= 2) return kNotEnoughSamples;
 
+  // Back to the caller's frame; whatever falls left of or above it is
+  // dropped below (-1 stands for any such position).
   for (uint32_t i = 0; i < consolidated_->minutiaCount; ++i) {
-    consolidated_->minutiae[i].x = int16_t(consolidated_->minutiae[i].x - kBorder);
-    consolidated_->minutiae[i].y = int16_t(consolidated_->minutiae[i].y - kBorder);
+    GraphMinutia& m = consolidated_->minutiae[i];
+    m.x = int16_t(std::max(int32_t(m.x) - kBorder, -1));
+    m.y = int16_t(std::max(int32_t(m.y) - kBorder, -1));
   }
   const Raster* frame = reference >= 0 ? sampleImages_[reference] : nullptr;
   dropOutsideFrame(consolidated_, frame != nullptr ? frame->width - 2 * kBorder : 0,

@@ -40,8 +40,9 @@ class EnrollmentSet {
   // Stores one sample: the grey image (width x height bytes, rows back to
   // back; may be null) in whose frame the template's minutiae lie, and the
   // template in format 1 (templateLength bytes). 0 when stored; -1 when
-  // refused (quality below 10, 20 samples held, unreadable template, or an
-  // image that cannot be used), and then nothing changes.
+  // refused (quality below 10, 20 samples held, unreadable template,
+  // minutiae beyond 32667 in x or y, or an image that cannot be used), and
+  // then nothing changes.
   int32_t addSample(const uint8_t* image, int32_t width, int32_t height, int32_t resolution,
                     const uint8_t* templateBytes, size_t templateLength, int32_t quality);
 

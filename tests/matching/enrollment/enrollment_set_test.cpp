@@ -161,6 +161,12 @@ TEST(EnrollmentSet, SamplesAreShiftedAndCountOnlyRidgeMinutiae) {
   EXPECT_EQ(s->minY, 120);
   EXPECT_EQ(s->maxY, 190);
   EXPECT_EQ(s->quality, 40u);
+
+  // A minutia that the border would push past 16 bits refuses the sample.
+  g->minutiae[1].x = 32700;
+  ASSERT_EQ(writeGraphTemplateV1(&bytes, g.get()), 1);
+  EXPECT_EQ(set.addSample(nullptr, 0, 0, 500, bytes.data(), bytes.size(), 40), -1);
+  EXPECT_EQ(set.sampleCount(), 1);
 }
 
 TEST(EnrollmentSet, ASampleOfAnotherFingerIsLeftOut) {

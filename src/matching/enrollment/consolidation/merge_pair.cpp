@@ -240,7 +240,7 @@ MinutiaGraph* mergeGraphPair(const MinutiaGraph* sample, MinutiaGraph** mergedIn
     if (!masks) markInsideBothHulls(q.get(), m);
 
     const int32_t pairs = pairMinutiae(q.get(), m, kPairDistanceLimit, result, &qIndices, &mIndices);
-    out->quality = (uint32_t(step) * m->quality + sample->quality) / uint32_t(step + 1);
+    out->quality = uint32_t((uint64_t(step) * m->quality + sample->quality) / uint64_t(step + 1));
     for (int32_t p = 0; p < pairs; ++p) {
       GraphMinutia& a = q->minutiae[qIndices[p]];
       GraphMinutia& b = m->minutiae[mIndices[p]];
