@@ -64,6 +64,10 @@ bool allFinite(const FloatMatrix* m) {
 
 }  // namespace
 
+bool fitsFloat(double value) {
+  return std::fabs(value) <= double(std::numeric_limits<float>::max());
+}
+
 int16_t truncateToInt16(double value) {
   if (std::isnan(value)) return 0;
   if (value <= double(std::numeric_limits<int16_t>::min())) return std::numeric_limits<int16_t>::min();
@@ -154,7 +158,10 @@ int32_t inverseAffine(const FloatMatrix* transform, double x, double y, double* 
 FloatMatrix* inverseAffinePoint(const FloatMatrix* transform, const FloatMatrix* point) {
   if (point == nullptr || point->width != 2 || point->height != 1) return nullptr;
   double u = 0.0, v = 0.0;
-  if (!inverseAffine(transform, point->rows[0][0], point->rows[0][1], &u, &v)) return nullptr;
+  if (!inverseAffine(transform, point->rows[0][0], point->rows[0][1], &u, &v) ||
+      !fitsFloat(u) || !fitsFloat(v)) {
+    return nullptr;
+  }
   FloatMatrix* out = newFloatMatrix(1, 2);
   if (out == nullptr) return nullptr;
   out->rows[0][0] = float(u);

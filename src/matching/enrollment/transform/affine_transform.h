@@ -56,6 +56,10 @@ int32_t applyAffinePointF(const FloatMatrix* transform, float x, float y, float*
 Raster* warpRaster(const Raster* source, int32_t width, int32_t height,
                    const FloatMatrix* transform, int32_t fill);
 
+// Whether a double converts to float without leaving its range (false for
+// infinities and NaN).
+bool fitsFloat(double value);
+
 // Truncates toward zero into the int16 range, clamping values beyond it
 // (a NaN gives 0).
 int16_t truncateToInt16(double value);

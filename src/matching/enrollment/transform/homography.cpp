@@ -5,6 +5,7 @@
 #include <memory>
 
 #include "matching/enrollment/toolkit/grid_storage.h"
+#include "matching/enrollment/transform/affine_transform.h"
 
 namespace ridgel {
 namespace {
@@ -62,8 +63,11 @@ int32_t applyHomography(const FloatMatrix* h, float x, float y, float* outX, flo
   const float* c = h->data;
   const double w = double(c[6]) * x + double(c[7]) * y + 1.0;
   if (!(std::fabs(w) >= kMinDenominator)) return 0;
-  *outX = float((double(c[0]) * x + double(c[1]) * y + c[2]) / w);
-  *outY = float((double(c[3]) * x + double(c[4]) * y + c[5]) / w);
+  const double mappedX = (double(c[0]) * x + double(c[1]) * y + c[2]) / w;
+  const double mappedY = (double(c[3]) * x + double(c[4]) * y + c[5]) / w;
+  if (!fitsFloat(mappedX) || !fitsFloat(mappedY)) return 0;
+  *outX = float(mappedX);
+  *outY = float(mappedY);
   return 1;
 }
 
@@ -78,8 +82,11 @@ int32_t inverseHomographyPoint(const FloatMatrix* h, float x, float y, float* u,
   const double b2 = double(y) - c[5];
   const double det = a11 * a22 - a12 * a21;
   if (!(std::fabs(det) >= kMinDenominator)) return 0;
-  *u = float((b1 * a22 - a12 * b2) / det);
-  *v = float((a11 * b2 - a21 * b1) / det);
+  const double mappedU = (b1 * a22 - a12 * b2) / det;
+  const double mappedV = (a11 * b2 - a21 * b1) / det;
+  if (!fitsFloat(mappedU) || !fitsFloat(mappedV)) return 0;
+  *u = float(mappedU);
+  *v = float(mappedV);
   return 1;
 }
 
