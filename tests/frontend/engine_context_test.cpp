@@ -65,11 +65,12 @@ TEST_F(EngineContextTest, ContextsKeepTheirOwnSets) {
   EXPECT_EQ(std::make_pair(35, 180), identifySet(0));
 }
 
-TEST_F(EngineContextTest, EnginesNotYetBuiltReportUnexpected) {
+TEST_F(EngineContextTest, EnrollingAnEmptyImageIsRefused) {
   unsigned char raw[32 * 32] = {};
   unsigned char tpt[64] = {};
   int size = sizeof tpt, quality = 0;
-  EXPECT_EQ(RD_ERROR_UNEXPECTED, RdEnroll(raw, 32, 32, 500, tpt, &size, &quality, 1, 0));
+  const int result = RdEnroll(raw, 32, 32, 500, tpt, &size, &quality, 1, 0);
+  EXPECT_TRUE(result == RD_ERROR_EXTRACTION || result == RD_ERROR_LOW_QUALITY) << result;
   EXPECT_EQ(RD_OK, RdStartEnroll(0));
 }
 

@@ -18,6 +18,8 @@ int runIdentify(const std::vector<std::string>& args);
 
 // display IMAGE OUT.bmp [--res DPI] [--against IMAGE_OR_TEMPLATE]
 int runDisplay(const std::vector<std::string>& args);
+// enroll DIR [--res DPI] [--samples N]
+int runEnroll(const std::vector<std::string>& args);
 
 // Prints the library version and the build type of the tool.
 void printBanner(const char* command);

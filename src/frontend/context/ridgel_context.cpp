@@ -1,6 +1,8 @@
 // The engine context: parameter sets and the operations the exports reach.
 #include "frontend/context/ridgel_context.h"
 
+#include <vector>
+
 #include "features/extract/rd_module_extract.h"
 #include "features/template/rd_template.h"
 #include "features/template/template_records.h"
@@ -17,15 +19,26 @@ constexpr int kNotAvailable = -113;
 // Arena of the matcher session, in kilobytes.
 constexpr int32_t kMatcherArenaKB = 256;
 
+// Working buffers of an enrollment step: the sample's and the consolidated
+// template in format 1.
+constexpr int kEnrollBufferSize = 10000;
+// Internal code of format 1, the enrollment set's own.
+constexpr int kFormat1 = 1;
+// Resolution of the extractor's work image.
+constexpr int kWorkImageDpi = 500;
+// What enroll answers once the set is full.
+constexpr int kEnrollmentFull = 4;
+
 }  // namespace
 
-RidgelContext::RidgelContext() = default;
+RidgelContext::RidgelContext() : enrollmentSet_(std::make_unique<EnrollmentSet>()) {}
 
 RidgelContext::~RidgelContext() {
   identifyParameters_.reset();
   verifyParameters_.reset();
   matcher_.reset();
   extractor_.reset();
+  enrollmentSet_.reset();
 }
 
 ExtractOptions RidgelContext::contextExtractOptions() {
@@ -184,10 +197,51 @@ int RidgelContext::getVerifyParameters(int* threshold, int* rotationMax) {
   return 0;
 }
 
-int RidgelContext::startEnroll() { return 0; }
+int RidgelContext::startEnroll() {
+  enrollmentSet_->reset();
+  return 0;
+}
 
-int RidgelContext::enroll(const unsigned char*, int, int, int, unsigned char*, int*, int*, int) {
-  return kNotAvailable;
+int RidgelContext::enroll(const unsigned char* raw, int width, int height, int res,
+                          unsigned char* tpt, int* tptSize, int* quality, int format) {
+  if (enrollmentSet_->sampleCount() >= EnrollmentSet::kCapacity) return kEnrollmentFull;
+  try {
+    if (!extractor_) return kNotAvailable;
+    const int result = extractor_->extract(raw, width, height, res, res);
+    if (result != kExtractOk) return mapExtractResult(result);
+    std::vector<unsigned char> sample(kEnrollBufferSize);
+    int sampleSize = kEnrollBufferSize;
+    if (extractor_->serializeTemplate(sample.data(), kFormat1, &sampleSize) ==
+        kExtractNotSerialized) {
+      return -114;
+    }
+    // The minutiae lie in the frame of the extractor's 500 dpi work image
+    // (the caller's image resampled), so the masks come from that image.
+    const WorkImage& work = extractor_->workImage();
+    if (enrollmentSet_->addSample(work.data(), work.width(), work.height(), kWorkImageDpi,
+                                  sample.data(), size_t(sampleSize),
+                                  static_cast<signed char>(extractor_->quality)) < 0) {
+      return -115;
+    }
+  } catch (...) {
+    return -113;
+  }
+  if (enrollmentSet_->sampleCount() <= 2) return 0;
+  try {
+    std::vector<unsigned char> merged(kEnrollBufferSize);
+    int32_t mergedSize = kEnrollBufferSize;
+    int32_t coverage = 0;
+    int32_t mergedQuality = 0;
+    const int r = enrollmentSet_->consolidate(merged.data(), &mergedSize, &coverage,
+                                              &mergedQuality);
+    if (r < 0) return mapConsolidateResult(r);
+    *quality = mergedQuality;
+    const int converted = convertTemplate(merged.data(), tpt, tptSize, format);
+    if (converted != 0) return converted;
+    return enrollmentClass(r, mergedQuality, coverage);
+  } catch (...) {
+    return -113;
+  }
 }
 
 }  // namespace ridgel

@@ -7,6 +7,7 @@
 
 #include "features/extract/extract_options.h"
 #include "frontend/context/ridgel_context_base.h"
+#include "matching/enrollment/enrollment_set.h"
 #include "matching/session/parametros_identificador.h"
 #include "matching/session/rd_sessao_identificacao.h"
 
@@ -60,6 +61,8 @@ class RidgelContext : public RidgelContextBase {
   // The matcher session, null until initialize; the display reads the last
   // match from it.
   RdSessaoIdentificacao* matcher() { return matcher_.get(); }
+  // The enrollment samples and the last consolidation.
+  const EnrollmentSet& enrollmentSet() const { return *enrollmentSet_; }
   // The extraction options every context writes: no classification,
   // centring, ridge map, cores and deltas or enhancement; minimum quality 2,
   // reliable minutiae first, 30 minutiae to fill, limits 500 x 500, 100
@@ -77,6 +80,7 @@ class RidgelContext : public RidgelContextBase {
   std::unique_ptr<ParametrosIdentificador> identifyParameters_;
   std::unique_ptr<ParametrosIdentificador> verifyParameters_;
   ExtractOptions extractOptions_;
+  std::unique_ptr<EnrollmentSet> enrollmentSet_;
   LastOperation lastOperation_ = kNone;
   std::unique_ptr<RdModuleExtract> extractor_;
   std::unique_ptr<RdSessaoIdentificacao> matcher_;

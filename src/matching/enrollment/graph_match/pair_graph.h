@@ -90,6 +90,10 @@ int32_t findConsensus(GraphMatchResult** out, const EdgePairList* list,
                       const GeometryTables* tables);
 int32_t freeGraphMatchResult(GraphMatchResult* result);
 
+struct GraphMatchResultDeleter {
+  void operator()(GraphMatchResult* result) const { freeGraphMatchResult(result); }
+};
+
 int32_t createPairGraph(EdgePairGraph** out, const EdgePairList* list,
                         const MinutiaGraph* graphA, const MinutiaGraph* graphB);
 int32_t addPairsToGraph(EdgePairGraph* graph, const EdgePairList* list,

@@ -1,0 +1,132 @@
+// RdStartEnroll and RdEnroll through the engine context on real prints: the
+// first two samples answer 0 and write nothing, the third consolidates into
+// the caller's format, and the failures map to the public codes.
+#include <gtest/gtest.h>
+
+#include <cstdio>
+#include <string>
+#include <vector>
+
+#include "frontend/context/context_table.h"
+#include "frontend/context/ridgel_context.h"
+#include "frontend/library_fixture.h"
+#include "support/pgm.h"
+#include "support/test_data.h"
+
+namespace ridgel::test {
+namespace {
+
+constexpr int kBufferSize = 10000;
+
+class EnrollmentApiTest : public LibraryTest {
+ protected:
+  void SetUp() override {
+    LibraryTest::SetUp();
+    ASSERT_EQ(RD_OK, RdInitialize());
+  }
+
+  // Impression i of finger f of DB1_B, or an empty image when absent.
+  static PgmImage impression(int finger, int i) {
+    char name[32];
+    std::snprintf(name, sizeof name, "fvc2002/DB1_B/%03d_%d.pgm", finger, i);
+    const std::string path = dataPath(name);
+    if (path.empty()) return {};
+    return readPgm(path).value_or(PgmImage{});
+  }
+
+  static int enroll(const PgmImage& image, std::vector<unsigned char>* out, int* quality,
+                    int format = RD_TEMPLATE_FORMAT1, int context = 0) {
+    out->assign(kBufferSize, 0xEE);
+    int size = kBufferSize;
+    const int result = RdEnroll(image.pixels.data(), image.width, image.height, 500, out->data(),
+                                &size, quality, format, context);
+    out->resize(result >= 0 ? size_t(size) : out->size());
+    return result;
+  }
+
+  static int samplesHeld(int id = 0) {
+    auto* c = static_cast<RidgelContext*>(contextTable().lockContext(id));
+    const int n = c->enrollmentSet().sampleCount();
+    contextTable().unlockContext(id);
+    return n;
+  }
+};
+
+TEST_F(EnrollmentApiTest, ThirdSampleConsolidatesIntoTheRequestedFormat) {
+  const PgmImage first = impression(101, 1);
+  if (first.pixels.empty()) GTEST_SKIP() << "FVC2002 DB1_B not found";
+  ASSERT_EQ(RD_OK, RdStartEnroll(0));
+  std::vector<unsigned char> out;
+  int quality = -7;
+  for (int i = 1; i <= 2; ++i) {
+    EXPECT_EQ(RD_OK, enroll(impression(101, i), &out, &quality));
+    EXPECT_EQ(quality, -7);
+    EXPECT_EQ(out[0], 0xEE) << "nothing is written before the third sample";
+  }
+  const int cls = enroll(impression(101, 3), &out, &quality, RD_TEMPLATE_ISO);
+  EXPECT_GE(cls, RD_ENROLL_LOW);
+  EXPECT_LE(cls, RD_ENROLL_VERY_GOOD);
+  EXPECT_GE(quality, 10);
+  ASSERT_GT(out.size(), 4u);
+  EXPECT_EQ(std::string(out.begin(), out.begin() + 3), "FMR");
+
+  // The consolidated template verifies a later impression of the finger.
+  std::vector<unsigned char> merged;
+  ASSERT_EQ(RD_OK, RdStartEnroll(0));
+  for (int i = 1; i <= 3; ++i) ASSERT_GE(enroll(impression(101, i), &merged, &quality), 0);
+  std::vector<unsigned char> probe(kBufferSize);
+  int size = kBufferSize;
+  const PgmImage later = impression(101, 5);
+  ASSERT_GE(RdExtract(later.pixels.data(), later.width, later.height, 500, probe.data(), &size, 0),
+            0);
+  int score = 0;
+  EXPECT_EQ(RD_MATCH, RdVerify(probe.data(), merged.data(), &score, 0));
+
+  // A new enrollment starts empty.
+  ASSERT_EQ(RD_OK, RdStartEnroll(0));
+  EXPECT_EQ(samplesHeld(), 0);
+}
+
+TEST_F(EnrollmentApiTest, FailuresMapToThePublicCodes) {
+  const PgmImage a = impression(102, 1);
+  if (a.pixels.empty()) GTEST_SKIP() << "FVC2002 DB1_B not found";
+  std::vector<unsigned char> out;
+  int quality = 0;
+  // A blank image is refused by the extractor and does not count.
+  PgmImage blank;
+  blank.width = 200;
+  blank.height = 200;
+  blank.pixels.assign(200 * 200, 255);
+  const int refused = enroll(blank, &out, &quality);
+  EXPECT_TRUE(refused == RD_ERROR_LOW_QUALITY || refused == RD_ERROR_EXTRACTION) << refused;
+  EXPECT_EQ(samplesHeld(), 0);
+
+  ASSERT_EQ(RD_OK, enroll(a, &out, &quality));
+  ASSERT_EQ(RD_OK, enroll(impression(102, 2), &out, &quality));
+  EXPECT_EQ(RD_ERROR_UNSUPPORTED_FORMAT, enroll(impression(102, 3), &out, &quality, 5));
+
+  // A caller buffer too small for the consolidated template.
+  ASSERT_EQ(RD_OK, RdStartEnroll(0));
+  ASSERT_EQ(RD_OK, enroll(a, &out, &quality));
+  ASSERT_EQ(RD_OK, enroll(impression(102, 2), &out, &quality));
+  std::vector<unsigned char> tiny(8, 0xEE);
+  int size = int(tiny.size());
+  const PgmImage third = impression(102, 3);
+  EXPECT_EQ(RD_ERROR_BUFFER_TOO_SMALL, RdEnroll(third.pixels.data(), third.width, third.height,
+                                                500, tiny.data(), &size, &quality, 1, 0));
+}
+
+TEST_F(EnrollmentApiTest, TheTwentyFirstSampleAnswersFull) {
+  const PgmImage a = impression(103, 1);
+  if (a.pixels.empty()) GTEST_SKIP() << "FVC2002 DB1_B not found";
+  if (kSanitizerBuild) GTEST_SKIP() << "twenty consolidations are too slow here";
+  std::vector<unsigned char> out;
+  int quality = 0;
+  for (int i = 0; i < 20; ++i) ASSERT_GE(enroll(a, &out, &quality), 0) << i;
+  EXPECT_EQ(samplesHeld(), 20);
+  EXPECT_EQ(RD_ENROLL_MAX_SAMPLES, enroll(a, &out, &quality));
+  EXPECT_EQ(samplesHeld(), 20);
+}
+
+}  // namespace
+}  // namespace ridgel::test

@@ -1,0 +1,185 @@
+// ridgel-eval enroll: compares enrolled references (impressions 1..N of each
+// finger consolidated by RdEnroll) with single-impression references
+// (impression 1 alone): every later impression of every finger is verified
+// against both references of every finger, and each kind of reference gets
+// its EER and its genuine rate at the context's verify threshold.
+#include <cstdio>
+#include <map>
+#include <string>
+#include <vector>
+
+#include "common/api_support.h"
+#include "common/grey_image.h"
+#include "common/sample_files.h"
+#include "eval/command_line.h"
+#include "eval/commands.h"
+#include "eval/metrics.h"
+#include "ridgel/ridgel.h"
+
+namespace ridgel::eval {
+
+namespace {
+
+using Template = std::vector<unsigned char>;  // empty: none could be made
+
+struct Finger {
+  Template single;
+  Template enrolled;
+  int enrollCode = 0;  // the last RdEnroll result
+  int enrollQuality = 0;
+  std::vector<Template> probes;  // impressions after the enrolled ones
+};
+
+struct Scores {
+  std::vector<double> genuine, impostor;
+  int genuineMatches = 0;
+};
+
+Template extractTemplate(const tools::GreyImage& image, int res, int context) {
+  Template t(tools::kTemplateCapacity);
+  int size = tools::kTemplateCapacity;
+  const int code = RdExtract(image.pixels.data(), image.width, image.height, res, t.data(), &size,
+                             context);
+  if (code < 0) return {};
+  t.resize(static_cast<std::size_t>(size));
+  return tools::paddedTemplate(t);
+}
+
+// Enrolls the images in order; the template of the last call, when it wrote one.
+Template enrollTemplate(const std::vector<tools::GreyImage>& images, int res, int context,
+                        int* code, int* quality) {
+  RdStartEnroll(context);
+  Template t(tools::kTemplateCapacity);
+  *code = RD_ENROLL_NOT_READY;
+  for (const tools::GreyImage& image : images) {
+    int size = tools::kTemplateCapacity;
+    *code = RdEnroll(image.pixels.data(), image.width, image.height, res, t.data(), &size, quality,
+                     RD_TEMPLATE_FORMAT1, context);
+    if (*code < 0) continue;  // a rejected sample does not count
+    t.resize(static_cast<std::size_t>(size));
+  }
+  if (*code < RD_ENROLL_LOW) return {};
+  return tools::paddedTemplate(t);
+}
+
+int verifyScore(const Template& probe, const Template& reference, int threshold, int context,
+                bool* matched) {
+  *matched = false;
+  if (probe.empty() || reference.empty()) return 0;  // scored as a rejection
+  int score = 0;
+  const int code = RdVerify(probe.data(), reference.data(), &score, context);
+  if (code < 0) return 0;
+  *matched = score >= threshold;
+  return score;
+}
+
+// The name of an RdEnroll result: an enrollment class or an error code.
+std::string enrollResultName(int code) {
+  switch (code) {
+    case RD_ENROLL_NOT_READY: return "RD_ENROLL_NOT_READY";
+    case RD_ENROLL_LOW: return "RD_ENROLL_LOW";
+    case RD_ENROLL_GOOD: return "RD_ENROLL_GOOD";
+    case RD_ENROLL_VERY_GOOD: return "RD_ENROLL_VERY_GOOD";
+    default: return tools::codeName(code);
+  }
+}
+
+void report(const char* label, const Scores& s, int threshold) {
+  ScoreSet set(s.genuine, s.impostor);
+  const ErrorRates at = set.ratesAt(threshold);
+  const EqualErrorRate eer = set.equalErrorRate();
+  double sum = 0.0;
+  for (double g : s.genuine) sum += g;
+  std::printf("  %-22s genuine %4zu  impostor %5zu  EER %6.2f%%  genuine rate at %d: %6.2f%%  (FMR %.2f%%)  mean genuine score %.1f\n",
+              label, s.genuine.size(), s.impostor.size(), eer.valid ? 100.0 * eer.eer : 0.0,
+              threshold, s.genuine.empty() ? 0.0 : 100.0 * s.genuineMatches / s.genuine.size(),
+              100.0 * at.fmr, s.genuine.empty() ? 0.0 : sum / s.genuine.size());
+}
+
+}  // namespace
+
+int runEnroll(const std::vector<std::string>& args) {
+  CommandLine cl;
+  std::string error;
+  int res = 500, samples = 3;
+  if (!parseCommandLine(args, {"res", "samples"}, &cl, &error) ||
+      !cl.getInt("res", 500, 100, 2000, &res, &error) ||
+      !cl.getInt("samples", 3, 3, 20, &samples, &error) || cl.positional.size() != 1) {
+    if (!error.empty()) std::fprintf(stderr, "ridgel-eval enroll: %s\n", error.c_str());
+    std::fprintf(stderr, "usage: ridgel-eval enroll DIR [--res DPI] [--samples N]\n");
+    return 2;
+  }
+  std::vector<tools::SampleFile> files;
+  if (!tools::listSampleFiles(cl.positional[0], {"pgm", "bmp"}, &files, &error)) {
+    std::fprintf(stderr, "ridgel-eval enroll: %s\n", error.c_str());
+    return 2;
+  }
+  tools::ContextSet contexts;
+  if (contexts.open(1, &error) != RD_OK) {
+    std::fprintf(stderr, "ridgel-eval enroll: %s\n", error.c_str());
+    return 1;
+  }
+  const int context = contexts.context(0);
+  int threshold = 0, rotation = 0;
+  RdGetVerifyParameters(&threshold, &rotation, context);
+  printBanner("enroll");
+
+  std::map<int, std::vector<tools::GreyImage>> enrollImages;
+  std::map<int, Finger> fingers;
+  int unreadable = 0;
+  for (const tools::SampleFile& f : files) {
+    tools::GreyImage image;
+    std::string loadError;
+    if (!tools::loadImageFile(f.path, &image, &loadError)) {
+      std::printf("%-12s not read: %s\n", f.stem.c_str(), loadError.c_str());
+      ++unreadable;
+      continue;
+    }
+    Finger& finger = fingers[f.finger];
+    if (f.impression == 1) finger.single = extractTemplate(image, res, context);
+    if (f.impression <= samples) {
+      enrollImages[f.finger].push_back(std::move(image));
+    } else {
+      finger.probes.push_back(extractTemplate(image, res, context));
+    }
+  }
+  std::map<int, int> classes;
+  for (auto& [id, finger] : fingers) {
+    finger.enrolled = enrollTemplate(enrollImages[id], res, context, &finger.enrollCode,
+                                     &finger.enrollQuality);
+    ++classes[finger.enrollCode];
+  }
+
+  Scores single, enrolled;
+  for (const auto& [probeFinger, p] : fingers) {
+    for (const Template& probe : p.probes) {
+      for (const auto& [referenceFinger, r] : fingers) {
+        const bool genuine = probeFinger == referenceFinger;
+        bool matched = false;
+        const double s1 = verifyScore(probe, r.single, threshold, context, &matched);
+        (genuine ? single.genuine : single.impostor).push_back(s1);
+        if (genuine) single.genuineMatches += matched;
+        const double s2 = verifyScore(probe, r.enrolled, threshold, context, &matched);
+        (genuine ? enrolled.genuine : enrolled.impostor).push_back(s2);
+        if (genuine) enrolled.genuineMatches += matched;
+      }
+    }
+  }
+  if (single.genuine.empty()) {
+    std::fprintf(stderr, "ridgel-eval enroll: no impressions after the first %d to verify\n", samples);
+    return 1;
+  }
+  std::printf("fingers: %zu in %s, enrolled from impressions 1..%d, probes: the later impressions, verify threshold %d\n",
+              fingers.size(), cl.positional[0].c_str(), samples, threshold);
+  if (unreadable > 0) std::printf("  unreadable images: %d\n", unreadable);
+  std::printf("  enrollment results:");
+  for (const auto& [code, count] : classes) std::printf("  %s x %d", enrollResultName(code).c_str(), count);
+  std::printf("\n");
+  report("single impression 1", single, threshold);
+  char label[40];
+  std::snprintf(label, sizeof label, "enrolled 1..%d", samples);
+  report(label, enrolled, threshold);
+  return 0;
+}
+
+}  // namespace ridgel::eval
