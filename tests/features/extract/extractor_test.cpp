@@ -4,12 +4,15 @@
 #include <gtest/gtest.h>
 
 #include <cstring>
+#include <fstream>
 #include <memory>
 #include <vector>
 
 #include "features/extract/detection_fixtures.h"
 #include "features/extract/rd_module_extract.h"
 #include "features/formats/serializer_registry.h"
+#include "nbis/pcasys/pcasys_lib.h"
+#include "support/test_data.h"
 
 namespace ridgel::test {
 namespace {
@@ -162,6 +165,30 @@ TEST_F(ExtractorTest, OptionalStagesNotBuiltFailClearly) {
     makeExtractor(o);
     EXPECT_EQ(c.result, extract(200, 200, 500)) << c.name;
     EXPECT_EQ(0, extractor->minutiaCount) << c.name;
+  }
+}
+
+// The classifier's weights folder: missing, holding only the MLP set (the
+// library's set needs the PNN prototypes), too long, or with a truncated
+// transform matrix; each gives -4 without a crash and leaves the shared
+// classifier unset, so destroying the extractor releases nothing.
+TEST_F(ExtractorTest, UnloadableClassifierWeightsGiveMinusFour) {
+  const std::string mlp = dataPath("pcasys-ref/weights/mlp/");
+  const std::string truncated = ::testing::TempDir() + "pnn_tmat.bin";
+  { std::ofstream(truncated, std::ios::binary) << "cut\nm b\n\0\0"; }
+  const std::string folders[] = {"/nonexistent/", mlp, std::string(300, 'x'),
+                                 ::testing::TempDir()};
+  for (const std::string& folder : folders) {
+    ExtractOptions o = contextOptions();
+    o.classify = 1;
+    std::strncpy(o.classifierFolder, folder.c_str(), sizeof o.classifierFolder - 1);
+    makeExtractor(o);
+    fake.plain = goodDetection(200, 200, 30);
+    EXPECT_EQ(kExtractClassifierUnavailable, extract(200, 200, 500)) << folder;
+    EXPECT_EQ(0, extractor->minutiaCount);
+    EXPECT_EQ(kClassUnknown, extractor->fingerprintClass);
+    EXPECT_FALSE(nbis::pcasys_lib_ready());
+    extractor.reset();
   }
 }
 

@@ -1,0 +1,30 @@
+// The library's process-wide classifier: set up once from a weights folder,
+// shared by every extractor that classifies, released when the last of them
+// lets it go. All three calls may come from any thread.
+#pragma once
+
+#include <cstdint>
+
+namespace ridgel::nbis {
+
+// Longest weights folder kept (longer ones are cut).
+constexpr int kPcasysFolderLength = 500;
+
+// Sets up the classifier with the built-in set and the weight files in
+// folder (prefixed to each file name unchanged), or finds it set up (the
+// folder is then ignored), and takes one reference to it. 0, or -1 when the
+// weights cannot be loaded or the classifier cannot run; no reference is
+// taken then.
+int pcasys_lib_init(const char* folder);
+
+// Class index into "ALRSTW" and its confidence (0..1) for a w x h 8-bit
+// image. 0, or -1 when the classifier is not set up or cannot classify.
+int pcasys_classify(const uint8_t* image, int w, int h, int* classIndex, float* confidence);
+
+// Gives back one reference; the last one releases the whole state.
+void pcasys_lib_free();
+
+// True while some reference is held.
+bool pcasys_lib_ready();
+
+}  // namespace ridgel::nbis

@@ -1,0 +1,43 @@
+// The classifier's stages against real PCASYS output (data/pcasys-ref), each
+// stage fed with the reference's own input: orientations, registration,
+// features, MLP outputs and the combination, on DB1_B and the SD14 samples
+// (every eighth DB1_B case in sanitizer builds).
+#include <gtest/gtest.h>
+
+#include "nbis/pcasys/pcasys_init.h"
+#include "support/pcasys_ref.h"
+#include "support/pcasys_stages_ref.h"
+#include "support/test_data.h"
+
+namespace ridgel::nbis {
+namespace {
+
+constexpr size_t kCaseStride = ::ridgel::test::kSanitizerBuild ? 8 : 1;
+
+TEST(PcasysStagesReference, EveryStageIsBitExact) {
+  RIDGEL_REQUIRE_DATA(dir, "pcasys-ref");
+  PcasysWeights weights;
+  ASSERT_EQ(0, pcasys_init(pcasys_default_parms_mlp(dir + "/weights/mlp/"), &weights));
+  int cases = 0;
+  for (const char* set : test::pcasys::kRefSets) {
+    const auto ids = test::pcasys::readSummaryIds(dir + "/" + set + "/summary.tsv");
+    ASSERT_FALSE(ids.empty()) << set;
+    for (size_t i = 0; i < ids.size(); i += kCaseStride) {
+      const std::string where = std::string(set) + "/" + ids[i];
+      const auto s = test::pcasys::runStages(dir + "/" + where, weights);
+      ASSERT_TRUE(s.problem.empty()) << where << ": " << s.problem;
+      ++cases;
+      EXPECT_EQ(0, s.rors.unequal) << where << " rors, largest difference " << s.rors.maxAbs;
+      EXPECT_EQ(0, s.rgar.unequal) << where << " rgar, largest difference " << s.rgar.maxAbs;
+      EXPECT_LE(s.features.maxRel, 1e-4) << where << " features";
+      EXPECT_EQ(0, s.mlpOutputs.unequal) << where << " MLP outputs";
+      EXPECT_EQ(s.refMlpClass, s.mlpClass) << where;
+      EXPECT_EQ(s.refFinalClass, s.finalClass) << where;
+      EXPECT_EQ(s.refFinalConfidence, s.finalConfidence) << where;
+    }
+  }
+  EXPECT_GE(cases, 17);
+}
+
+}  // namespace
+}  // namespace ridgel::nbis

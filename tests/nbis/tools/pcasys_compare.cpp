@@ -1,0 +1,94 @@
+// Compares the classifier's stages with the PCASYS reference
+// (data/pcasys-ref): every case of DB1_B and the SD14 samples, each stage
+// fed with the reference's input. Usage: pcasys_compare [--data DIR] [--quiet]
+#include <algorithm>
+#include <cstdio>
+#include <string>
+
+#include "nbis/pcasys/pcasys_init.h"
+#include "support/pcasys_ref.h"
+#include "support/pcasys_stages_ref.h"
+#include "support/test_data.h"
+
+namespace {
+
+using ridgel::test::pcasys::ArrayAgreement;
+
+struct Totals {
+  int cases = 0;
+  int exact = 0;
+  double maxRel = 0.0;
+  void add(const ArrayAgreement& a) {
+    ++cases;
+    exact += a.unequal == 0 ? 1 : 0;
+    maxRel = std::max(maxRel, a.maxRel);
+  }
+  void print(const char* name) const {
+    std::printf("%-12s %3d/%3d cases bit-exact, largest relative difference %.3g\n", name, exact,
+                cases, maxRel);
+  }
+};
+
+}  // namespace
+
+int main(int argc, char** argv) {
+  std::string data = ridgel::test::dataPath("pcasys-ref");
+  bool quiet = false;
+  for (int i = 1; i < argc; ++i) {
+    const std::string arg = argv[i];
+    if (arg == "--quiet") {
+      quiet = true;
+    } else if (arg == "--data" && i + 1 < argc) {
+      data = argv[++i];
+    } else {
+      std::fprintf(stderr, "usage: pcasys_compare [--data DIR] [--quiet]\n");
+      return 2;
+    }
+  }
+  if (data.empty()) {
+    std::fprintf(stderr, "pcasys_compare: reference data not found\n");
+    return 2;
+  }
+  ridgel::nbis::PcasysWeights weights;
+  if (ridgel::nbis::pcasys_init(ridgel::nbis::pcasys_default_parms_mlp(data + "/weights/mlp/"),
+                                &weights) != 0) {
+    std::fprintf(stderr, "pcasys_compare: cannot load the MLP weights\n");
+    return 2;
+  }
+  Totals rors, rgar, features, outputs;
+  int cases = 0, mlpAgree = 0, finalAgree = 0, confAgree = 0;
+  for (const char* set : ridgel::test::pcasys::kRefSets) {
+    const std::string setDir = data + "/" + set;
+    for (const auto& id : ridgel::test::pcasys::readSummaryIds(setDir + "/summary.tsv")) {
+      const auto s = ridgel::test::pcasys::runStages(setDir + "/" + id, weights);
+      if (!s.problem.empty()) {
+        std::printf("%s/%s: %s\n", set, id.c_str(), s.problem.c_str());
+        continue;
+      }
+      ++cases;
+      rors.add(s.rors);
+      rgar.add(s.rgar);
+      features.add(s.features);
+      outputs.add(s.mlpOutputs);
+      mlpAgree += s.mlpClass == s.refMlpClass ? 1 : 0;
+      finalAgree += s.finalClass == s.refFinalClass ? 1 : 0;
+      confAgree += s.finalConfidence == s.refFinalConfidence ? 1 : 0;
+      if (!quiet) {
+        std::printf("%s/%s rors %d rgar %d fv %.3g mlp %.3g class %c/%c final %c/%c\n", set,
+                    id.c_str(), s.rors.unequal, s.rgar.unequal, s.features.maxRel,
+                    s.mlpOutputs.maxRel, s.mlpClass, s.refMlpClass, s.finalClass,
+                    s.refFinalClass);
+      }
+    }
+  }
+  std::printf("cases %d\n", cases);
+  rors.print("rors");
+  rgar.print("rgar");
+  features.print("features");
+  outputs.print("mlp outputs");
+  std::printf("mlp class    %d/%d equal\n", mlpAgree, cases);
+  std::printf("final class  %d/%d equal, final confidence %d/%d equal\n", finalAgree, cases,
+              confAgree, cases);
+  std::printf("not built: sgmnt, enhnc, r92a, pseudo (their stages are not compared)\n");
+  return 0;
+}

@@ -1,0 +1,140 @@
+// Stage-by-stage agreement of the classifier with a PCASYS reference case.
+#include "support/pcasys_stages_ref.h"
+
+#include <algorithm>
+#include <cmath>
+#include <cstdlib>
+
+#include "nbis/pcasys/classifiers.h"
+#include "nbis/pcasys/orientation.h"
+#include "support/pcasys_ref.h"
+#include "support/pgm.h"
+
+namespace ridgel::test::pcasys {
+
+void ArrayAgreement::add(float ours, float ref) {
+  ++values;
+  if (ours != ref) ++unequal;
+  maxAbs = std::max(maxAbs, std::fabs(static_cast<double>(ours) - ref));
+}
+
+void ArrayAgreement::finish(double refMagnitude) {
+  maxRel = refMagnitude > 0.0 ? maxAbs / refMagnitude : maxAbs;
+}
+
+namespace {
+
+double magnitude(const std::vector<float>& v) {
+  double m = 0.0;
+  for (float x : v) m = std::max(m, std::fabs(static_cast<double>(x)));
+  return m;
+}
+
+void compare(const std::vector<float>& ours, const std::vector<float>& ref, ArrayAgreement* a) {
+  for (size_t i = 0; i < ours.size() && i < ref.size(); ++i) a->add(ours[i], ref[i]);
+  if (ours.size() != ref.size()) a->unequal += 1;
+  a->finish(magnitude(ref));
+}
+
+// The reference's x and y arrays as one orientation array.
+bool readOrientation(const std::string& path, const std::string& prefix,
+                     nbis::OrientationArray* out) {
+  const auto x = readArray(path, prefix + "_x");
+  const auto y = readArray(path, prefix + "_y");
+  if (!x || !y || x->rows != y->rows || x->cols != y->cols) return false;
+  out->rows = x->rows;
+  out->cols = x->cols;
+  out->x = x->values;
+  out->y = y->values;
+  return true;
+}
+
+void compareOrientation(const nbis::OrientationArray& ours, const nbis::OrientationArray& ref,
+                        ArrayAgreement* a) {
+  if (ours.rows != ref.rows || ours.cols != ref.cols) {
+    a->unequal = 1;
+    return;
+  }
+  std::vector<float> o = ours.x, r = ref.x;
+  o.insert(o.end(), ours.y.begin(), ours.y.end());
+  r.insert(r.end(), ref.y.begin(), ref.y.end());
+  compare(o, r, a);
+}
+
+char firstChar(const std::optional<std::vector<std::string>>& v) {
+  return v && !v->empty() && !(*v)[0].empty() ? (*v)[0][0] : '?';
+}
+
+float firstFloat(const std::optional<std::vector<std::string>>& v) {
+  return v && !v->empty() ? std::strtof((*v)[0].c_str(), nullptr) : 0.0f;
+}
+
+}  // namespace
+
+StageAgreement runStages(const std::string& caseDir, const nbis::PcasysWeights& weights) {
+  StageAgreement s;
+  const auto& parms = weights.parms;
+  const auto enhanced = readPgm(caseDir + "/enh.pgm");
+  if (!enhanced) {
+    s.problem = "enh.pgm unreadable";
+    return s;
+  }
+  nbis::PixelOrientations pixels;
+  nbis::OrientationArray ours;
+  nbis::rors(enhanced->pixels.data(), enhanced->width, enhanced->height, parms.rors, &pixels,
+             &ours);
+  nbis::OrientationArray ref;
+  if (!readOrientation(caseDir + "/rors.txt", "avrors", &ref)) {
+    s.problem = "rors.txt malformed";
+    return s;
+  }
+  compareOrientation(ours, ref, &s.rors);
+
+  const auto coreX = readKey(caseDir + "/r92.txt", "core_x");
+  const auto coreY = readKey(caseDir + "/r92.txt", "core_y");
+  if (!coreX || !coreY || coreX->empty() || coreY->empty()) {
+    s.problem = "r92.txt malformed";
+    return s;
+  }
+  nbis::rgar(pixels, std::atoi((*coreX)[0].c_str()), std::atoi((*coreY)[0].c_str()), parms.rgar,
+             &ours);
+  if (!readOrientation(caseDir + "/rgar.txt", "reg_avrors", &ref)) {
+    s.problem = "rgar.txt malformed";
+    return s;
+  }
+  compareOrientation(ours, ref, &s.rgar);
+
+  std::vector<float> fv;
+  nbis::trnsfrm(ref, weights.tmat, &fv);
+  const auto refFv = readArray(caseDir + "/fv.txt", "fv_mlp");
+  if (!refFv) {
+    s.problem = "fv.txt malformed";
+    return s;
+  }
+  compare(fv, refFv->values, &s.features);
+
+  std::vector<float> outputs;
+  const nbis::NetworkResult mlp = nbis::mlp_single(weights.mlp, refFv->values, &outputs);
+  const auto refOutputs = readKey(caseDir + "/mlp.txt", "outputs");
+  if (!refOutputs) {
+    s.problem = "mlp.txt malformed";
+    return s;
+  }
+  std::vector<float> refOut;
+  for (const auto& v : *refOutputs) refOut.push_back(std::strtof(v.c_str(), nullptr));
+  compare(outputs, refOut, &s.mlpOutputs);
+  s.mlpClass = parms.cls_str[static_cast<size_t>(mlp.classIndex)];
+  s.refMlpClass = firstChar(readKey(caseDir + "/mlp.txt", "class"));
+
+  const std::string result = caseDir + "/result.txt";
+  const bool conup = firstChar(readKey(result, "conup")) == '1';
+  const auto whorl = static_cast<int>(parms.cls_str.find('W'));
+  const nbis::NetworkResult final = nbis::combine(mlp, conup, parms.combine, whorl);
+  s.finalClass = parms.cls_str[static_cast<size_t>(final.classIndex)];
+  s.finalConfidence = final.confidence;
+  s.refFinalClass = firstChar(readKey(result, "final_class"));
+  s.refFinalConfidence = firstFloat(readKey(result, "final_conf"));
+  return s;
+}
+
+}  // namespace ridgel::test::pcasys

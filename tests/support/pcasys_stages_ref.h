@@ -1,0 +1,43 @@
+// Runs the classifier's stages on one PCASYS reference case, each stage fed
+// with the reference's own input, and measures the agreement: orientations
+// from the enhanced image (rors), registration at the reference core (rgar),
+// features from the reference's registered array (trnsfrm), MLP outputs from
+// the reference's features, and the combination with the reference's
+// pseudo-ridge result.
+#pragma once
+
+#include <string>
+
+#include "nbis/pcasys/pcasys_init.h"
+
+namespace ridgel::test::pcasys {
+
+// Largest difference of an array against the reference, absolute and
+// relative to the reference's largest magnitude.
+struct ArrayAgreement {
+  int values = 0;
+  int unequal = 0;
+  double maxAbs = 0.0;
+  double maxRel = 0.0;
+  void add(float ours, float ref);
+  void finish(double refMagnitude);
+};
+
+struct StageAgreement {
+  std::string problem;  // non-empty when a reference file is missing or malformed
+  ArrayAgreement rors;
+  ArrayAgreement rgar;
+  ArrayAgreement features;
+  ArrayAgreement mlpOutputs;
+  char mlpClass = '?';
+  char refMlpClass = '?';
+  char finalClass = '?';    // ours, from the reference's pseudo-ridge result
+  char refFinalClass = '?';
+  float finalConfidence = 0.0f;
+  float refFinalConfidence = 0.0f;
+};
+
+// caseDir: <set>/<id> in pcasys-ref; weights: the MLP set's weights.
+StageAgreement runStages(const std::string& caseDir, const nbis::PcasysWeights& weights);
+
+}  // namespace ridgel::test::pcasys
