@@ -6,6 +6,7 @@
 #include <cstdlib>
 
 #include "nbis/pcasys/classifiers.h"
+#include "nbis/pcasys/core_finder.h"
 #include "nbis/pcasys/orientation.h"
 #include "support/pcasys_ref.h"
 #include "support/pgm.h"
@@ -90,14 +91,34 @@ StageAgreement runStages(const std::string& caseDir, const nbis::PcasysWeights& 
   }
   compareOrientation(ours, ref, &s.rors);
 
-  const auto coreX = readKey(caseDir + "/r92.txt", "core_x");
-  const auto coreY = readKey(caseDir + "/r92.txt", "core_y");
-  if (!coreX || !coreY || coreX->empty() || coreY->empty()) {
-    s.problem = "r92.txt malformed";
+  const std::string r92 = caseDir + "/r92.txt";
+  const auto refAngles = readArray(r92, "angles");
+  int refRaw[3] = {0, 0, 0};
+  const char* keys[5] = {"core_x", "core_y", "r92_core_x", "r92_core_y", "r92_class"};
+  int* slots[5] = {&s.refCore[0], &s.refCore[1], &refRaw[0], &refRaw[1], &refRaw[2]};
+  for (int k = 0; k < 5; ++k) {
+    const auto v = readKey(r92, keys[k]);
+    if (!v || v->empty()) {
+      s.problem = "r92.txt malformed";
+      return s;
+    }
+    *slots[k] = std::atoi((*v)[0].c_str());
+  }
+  if (!refAngles || refAngles->rows != nbis::kAngleGridSide) {
+    s.problem = "r92.txt angles malformed";
     return s;
   }
-  nbis::rgar(pixels, std::atoi((*coreX)[0].c_str()), std::atoi((*coreY)[0].c_str()), parms.rgar,
-             &ours);
+  nbis::AngleGrid grid;
+  nbis::r92_angles(ref, parms.r92a.discard_thresh, &grid);
+  compare(std::vector<float>(&grid.a[0][0], &grid.a[0][0] + nbis::kAngleGridSide *
+                                                                  nbis::kAngleGridSide),
+          refAngles->values, &s.angles);
+  nbis::R92Result raw;
+  nbis::r92a(ref, parms.r92a, &s.core[0], &s.core[1], &raw);
+  s.coreEqual = s.core[0] == s.refCore[0] && s.core[1] == s.refCore[1] &&
+                raw.core_x == refRaw[0] && raw.core_y == refRaw[1] && raw.r92class == refRaw[2];
+
+  nbis::rgar(pixels, s.refCore[0], s.refCore[1], parms.rgar, &ours);
   if (!readOrientation(caseDir + "/rgar.txt", "reg_avrors", &ref)) {
     s.problem = "rgar.txt malformed";
     return s;

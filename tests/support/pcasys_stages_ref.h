@@ -26,6 +26,10 @@ struct ArrayAgreement {
 struct StageAgreement {
   std::string problem;  // non-empty when a reference file is missing or malformed
   ArrayAgreement rors;
+  ArrayAgreement angles;    // r92a's angle grid from the reference rors
+  bool coreEqual = false;   // core and R92's raw result equal the reference's
+  int core[2] = {0, 0};
+  int refCore[2] = {0, 0};
   ArrayAgreement rgar;
   ArrayAgreement features;
   ArrayAgreement mlpOutputs;

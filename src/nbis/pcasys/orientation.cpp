@@ -125,16 +125,19 @@ void rgar(const PixelOrientations& pixels, int core_x, int core_y, const RGAR_PR
           OrientationArray* registered) {
   const int w = pixels.width, h = pixels.height;
   resize(registered, h / kSquare - 2, w / kSquare - 2);
-  const int top0 = kSquare + core_y - prs.std_corepixel_y;
-  const int left0 = kSquare + core_x - prs.std_corepixel_x;
+  // 64-bit offsets: a core far outside the image (the core finder may give
+  // INT_MIN) leaves every square off the image instead of overflowing.
+  const int64_t top0 = int64_t{kSquare} + core_y - prs.std_corepixel_y;
+  const int64_t left0 = int64_t{kSquare} + core_x - prs.std_corepixel_x;
   for (int r = 0; r < registered->rows; ++r) {
-    const int top = top0 + r * kSquare;
+    const int64_t top = top0 + int64_t{r} * kSquare;
     if (top < kSlitReach || top + kSquare > h - kSlitReach) continue;
     for (int c = 0; c < registered->cols; ++c) {
-      const int left = left0 + c * kSquare;
+      const int64_t left = left0 + int64_t{c} * kSquare;
       if (left < kSlitReach || left + kSquare > w - kSlitReach) continue;
       const size_t at = static_cast<size_t>(r) * registered->cols + c;
-      squareAverage(pixels, top, left, kSquare, &registered->x[at], &registered->y[at]);
+      squareAverage(pixels, static_cast<int>(top), static_cast<int>(left), kSquare,
+                    &registered->x[at], &registered->y[at]);
     }
   }
 }

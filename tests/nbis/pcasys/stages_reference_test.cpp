@@ -1,5 +1,5 @@
 // The classifier's stages against real PCASYS output (data/pcasys-ref), each
-// stage fed with the reference's own input: orientations, registration,
+// stage fed with the reference's own input: orientations, core, registration,
 // features, MLP outputs and the combination, on DB1_B and the SD14 samples
 // (every eighth DB1_B case in sanitizer builds).
 #include <gtest/gtest.h>
@@ -28,6 +28,9 @@ TEST(PcasysStagesReference, EveryStageIsBitExact) {
       ASSERT_TRUE(s.problem.empty()) << where << ": " << s.problem;
       ++cases;
       EXPECT_EQ(0, s.rors.unequal) << where << " rors, largest difference " << s.rors.maxAbs;
+      EXPECT_EQ(0, s.angles.unequal) << where << " r92 angles";
+      EXPECT_TRUE(s.coreEqual) << where << " core (" << s.core[0] << ", " << s.core[1]
+                               << "), reference (" << s.refCore[0] << ", " << s.refCore[1] << ")";
       EXPECT_EQ(0, s.rgar.unequal) << where << " rgar, largest difference " << s.rgar.maxAbs;
       EXPECT_LE(s.features.maxRel, 1e-4) << where << " features";
       EXPECT_EQ(0, s.mlpOutputs.unequal) << where << " MLP outputs";

@@ -55,7 +55,8 @@ int main(int argc, char** argv) {
     std::fprintf(stderr, "pcasys_compare: cannot load the MLP weights\n");
     return 2;
   }
-  Totals rors, rgar, features, outputs;
+  Totals rors, angles, rgar, features, outputs;
+  int coresEqual = 0;
   int cases = 0, mlpAgree = 0, finalAgree = 0, confAgree = 0;
   for (const char* set : ridgel::test::pcasys::kRefSets) {
     const std::string setDir = data + "/" + set;
@@ -67,6 +68,12 @@ int main(int argc, char** argv) {
       }
       ++cases;
       rors.add(s.rors);
+      angles.add(s.angles);
+      coresEqual += s.coreEqual ? 1 : 0;
+      if (!s.coreEqual) {
+        std::printf("%s/%s core (%d, %d), reference (%d, %d)\n", set, id.c_str(), s.core[0],
+                    s.core[1], s.refCore[0], s.refCore[1]);
+      }
       rgar.add(s.rgar);
       features.add(s.features);
       outputs.add(s.mlpOutputs);
@@ -83,12 +90,14 @@ int main(int argc, char** argv) {
   }
   std::printf("cases %d\n", cases);
   rors.print("rors");
+  angles.print("r92 angles");
+  std::printf("core         %d/%d equal (with R92's raw result and class)\n", coresEqual, cases);
   rgar.print("rgar");
   features.print("features");
   outputs.print("mlp outputs");
   std::printf("mlp class    %d/%d equal\n", mlpAgree, cases);
   std::printf("final class  %d/%d equal, final confidence %d/%d equal\n", finalAgree, cases,
               confAgree, cases);
-  std::printf("not built: sgmnt, enhnc, r92a, pseudo (their stages are not compared)\n");
+  std::printf("not built: sgmnt, enhnc, pseudo (their stages are not compared)\n");
   return 0;
 }
