@@ -40,6 +40,23 @@ std::optional<RefArray> readArray(const std::string& path, const std::string& na
   return std::nullopt;
 }
 
+std::optional<std::vector<uint8_t>> readDigitMap(const std::string& path, const std::string& name) {
+  std::ifstream in(path);
+  std::string line;
+  while (std::getline(in, line)) {
+    const auto head = split(line);
+    if (head.size() != 3 || head[0] != name) continue;
+    const int rows = std::atoi(head[1].c_str()), cols = std::atoi(head[2].c_str());
+    std::vector<uint8_t> map;
+    for (int r = 0; r < rows; ++r) {
+      if (!std::getline(in, line) || static_cast<int>(line.size()) < cols) return std::nullopt;
+      for (int c = 0; c < cols; ++c) map.push_back(static_cast<uint8_t>(line[c] - '0'));
+    }
+    return map;
+  }
+  return std::nullopt;
+}
+
 std::optional<std::vector<std::string>> readKey(const std::string& path, const std::string& key) {
   std::ifstream in(path);
   std::string line;
@@ -63,6 +80,12 @@ std::vector<std::string> readSummaryIds(const std::string& path) {
     if (tab != std::string::npos && tab > 0) ids.push_back(line.substr(0, tab));
   }
   return ids;
+}
+
+std::string inputImagePath(const std::string& refDir, const std::string& set,
+                           const std::string& id) {
+  if (set == "db1b") return refDir + "/../fvc2002/DB1_B/" + id + ".pgm";
+  return refDir + "/" + set + "/" + id + "/input.pgm";
 }
 
 }  // namespace ridgel::test::pcasys

@@ -4,10 +4,14 @@
 #include <algorithm>
 #include <cmath>
 #include <cstdlib>
+#include <fstream>
+#include <sstream>
 
+#include "nbis/pcasys/canvas.h"
 #include "nbis/pcasys/classifiers.h"
 #include "nbis/pcasys/core_finder.h"
 #include "nbis/pcasys/orientation.h"
+#include "nbis/pcasys/segmentation.h"
 #include "support/pcasys_ref.h"
 #include "support/pgm.h"
 
@@ -70,11 +74,62 @@ float firstFloat(const std::optional<std::vector<std::string>>& v) {
   return v && !v->empty() ? std::strtof((*v)[0].c_str(), nullptr) : 0.0f;
 }
 
+// The "factor" lines of sgmnt.txt: threshold, blocks, in range, transitions.
+std::vector<std::vector<int>> readTrials(const std::string& path) {
+  std::vector<std::vector<int>> trials;
+  for (int i = 0;; ++i) {
+    bool found = false;
+    std::ifstream in(path);
+    std::string line;
+    const std::string head = "factor " + std::to_string(i) + " ";
+    while (std::getline(in, line)) {
+      if (line.rfind(head, 0) != 0) continue;
+      std::istringstream fields(line.substr(head.size()));
+      std::vector<int> v(4);
+      fields >> v[0] >> v[1] >> v[2] >> v[3];
+      trials.push_back(v);
+      found = true;
+    }
+    if (!found) return trials;
+  }
+}
+
+bool segmentationAgrees(const std::string& caseDir, const std::string& inputPath,
+                        const nbis::SGMNT_PRS& prs, StageAgreement* s) {
+  const auto input = readPgm(inputPath);
+  const auto refWindow = readPgm(caseDir + "/seg.pgm");
+  const auto refFg = readDigitMap(caseDir + "/sgmnt.txt", "segfg");
+  if (!input || !refWindow || !refFg) return false;
+  const int cw = std::max(input->width, nbis::kCanvasMinWidth);
+  const int ch = std::max(input->height, nbis::kCanvasMinHeight);
+  std::vector<uint8_t> canvas(static_cast<size_t>(cw) * ch);
+  nbis::centreOnCanvas(input->pixels.data(), input->width, input->height, canvas.data(), cw, ch);
+  nbis::SegmentationResult seg;
+  const int ret = nbis::sgmnt(canvas.data(), cw, ch, prs, &seg);
+  const auto refTrials = readTrials(caseDir + "/sgmnt.txt");
+  s->trialsEqual = refTrials.size() == seg.trials.size();
+  for (size_t i = 0; s->trialsEqual && i < refTrials.size(); ++i) {
+    const auto& t = seg.trials[i];
+    s->trialsEqual = refTrials[i] == std::vector<int>{t.threshold, t.foregroundBlocks,
+                                                      t.inRange ? 1 : 0, t.transitions};
+  }
+  s->windowBuilt = ret == nbis::kSegmentOk;
+  if (s->windowBuilt) {
+    s->windowEqual = seg.image == refWindow->pixels && seg.foreground == *refFg;
+  }
+  return true;
+}
+
 }  // namespace
 
-StageAgreement runStages(const std::string& caseDir, const nbis::PcasysWeights& weights) {
+StageAgreement runStages(const std::string& caseDir, const std::string& inputPath,
+                         const nbis::PcasysWeights& weights) {
   StageAgreement s;
   const auto& parms = weights.parms;
+  if (!segmentationAgrees(caseDir, inputPath, parms.sgmnt, &s)) {
+    s.problem = "input image or segmentation dump unreadable";
+    return s;
+  }
   const auto enhanced = readPgm(caseDir + "/enh.pgm");
   if (!enhanced) {
     s.problem = "enh.pgm unreadable";

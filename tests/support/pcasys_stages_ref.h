@@ -25,6 +25,12 @@ struct ArrayAgreement {
 
 struct StageAgreement {
   std::string problem;  // non-empty when a reference file is missing or malformed
+  // Segmentation of the canvas of the input image: every threshold trial
+  // equal, and where no threshold is in range the window and the (empty)
+  // foreground map equal too.
+  bool trialsEqual = false;
+  bool windowBuilt = false;  // no threshold in range: the window was compared
+  bool windowEqual = false;
   ArrayAgreement rors;
   ArrayAgreement angles;    // r92a's angle grid from the reference rors
   bool coreEqual = false;   // core and R92's raw result equal the reference's
@@ -41,7 +47,9 @@ struct StageAgreement {
   float refFinalConfidence = 0.0f;
 };
 
-// caseDir: <set>/<id> in pcasys-ref; weights: the MLP set's weights.
-StageAgreement runStages(const std::string& caseDir, const nbis::PcasysWeights& weights);
+// caseDir: <set>/<id> in pcasys-ref; inputPath: the case's input image;
+// weights: the MLP set's weights.
+StageAgreement runStages(const std::string& caseDir, const std::string& inputPath,
+                         const nbis::PcasysWeights& weights);
 
 }  // namespace ridgel::test::pcasys

@@ -1,5 +1,5 @@
 // The classifier's stages against real PCASYS output (data/pcasys-ref), each
-// stage fed with the reference's own input: orientations, core, registration,
+// stage fed with the reference's own input: segmentation, orientations, core, registration,
 // features, MLP outputs and the combination, on DB1_B and the SD14 samples
 // (every eighth DB1_B case in sanitizer builds).
 #include <gtest/gtest.h>
@@ -18,15 +18,21 @@ TEST(PcasysStagesReference, EveryStageIsBitExact) {
   RIDGEL_REQUIRE_DATA(dir, "pcasys-ref");
   PcasysWeights weights;
   ASSERT_EQ(0, pcasys_init(pcasys_default_parms_mlp(dir + "/weights/mlp/"), &weights));
-  int cases = 0;
+  int cases = 0, windows = 0;
   for (const char* set : test::pcasys::kRefSets) {
     const auto ids = test::pcasys::readSummaryIds(dir + "/" + set + "/summary.tsv");
     ASSERT_FALSE(ids.empty()) << set;
     for (size_t i = 0; i < ids.size(); i += kCaseStride) {
       const std::string where = std::string(set) + "/" + ids[i];
-      const auto s = test::pcasys::runStages(dir + "/" + where, weights);
+      const auto s = test::pcasys::runStages(
+          dir + "/" + where, test::pcasys::inputImagePath(dir, set, ids[i]), weights);
       ASSERT_TRUE(s.problem.empty()) << where << ": " << s.problem;
       ++cases;
+      EXPECT_TRUE(s.trialsEqual) << where << " segmentation thresholds";
+      if (s.windowBuilt) {
+        ++windows;
+        EXPECT_TRUE(s.windowEqual) << where << " segmented window";
+      }
       EXPECT_EQ(0, s.rors.unequal) << where << " rors, largest difference " << s.rors.maxAbs;
       EXPECT_EQ(0, s.angles.unequal) << where << " r92 angles";
       EXPECT_TRUE(s.coreEqual) << where << " core (" << s.core[0] << ", " << s.core[1]
@@ -40,6 +46,7 @@ TEST(PcasysStagesReference, EveryStageIsBitExact) {
     }
   }
   EXPECT_GE(cases, 17);
+  EXPECT_GE(windows, 11);  // every DB1_B case and s0026179 fall back on the centre
 }
 
 }  // namespace

@@ -56,12 +56,13 @@ int main(int argc, char** argv) {
     return 2;
   }
   Totals rors, angles, rgar, features, outputs;
-  int coresEqual = 0;
+  int coresEqual = 0, trialsEqual = 0, windows = 0, windowsEqual = 0;
   int cases = 0, mlpAgree = 0, finalAgree = 0, confAgree = 0;
   for (const char* set : ridgel::test::pcasys::kRefSets) {
     const std::string setDir = data + "/" + set;
     for (const auto& id : ridgel::test::pcasys::readSummaryIds(setDir + "/summary.tsv")) {
-      const auto s = ridgel::test::pcasys::runStages(setDir + "/" + id, weights);
+      const auto s = ridgel::test::pcasys::runStages(
+          setDir + "/" + id, ridgel::test::pcasys::inputImagePath(data, set, id), weights);
       if (!s.problem.empty()) {
         std::printf("%s/%s: %s\n", set, id.c_str(), s.problem.c_str());
         continue;
@@ -69,6 +70,9 @@ int main(int argc, char** argv) {
       ++cases;
       rors.add(s.rors);
       angles.add(s.angles);
+      trialsEqual += s.trialsEqual ? 1 : 0;
+      windows += s.windowBuilt ? 1 : 0;
+      windowsEqual += s.windowBuilt && s.windowEqual ? 1 : 0;
       coresEqual += s.coreEqual ? 1 : 0;
       if (!s.coreEqual) {
         std::printf("%s/%s core (%d, %d), reference (%d, %d)\n", set, id.c_str(), s.core[0],
@@ -89,6 +93,11 @@ int main(int argc, char** argv) {
     }
   }
   std::printf("cases %d\n", cases);
+  std::printf("sgmnt trials %d/%d equal (thresholds, blocks, range, transitions)\n", trialsEqual,
+              cases);
+  std::printf("sgmnt window %d/%d equal where no threshold is in range (%d cases need the "
+              "rotated window, not built)\n",
+              windowsEqual, windows, cases - windows);
   rors.print("rors");
   angles.print("r92 angles");
   std::printf("core         %d/%d equal (with R92's raw result and class)\n", coresEqual, cases);
@@ -98,6 +107,6 @@ int main(int argc, char** argv) {
   std::printf("mlp class    %d/%d equal\n", mlpAgree, cases);
   std::printf("final class  %d/%d equal, final confidence %d/%d equal\n", finalAgree, cases,
               confAgree, cases);
-  std::printf("not built: sgmnt, enhnc, pseudo (their stages are not compared)\n");
+  std::printf("not built: the rotated sgmnt window, enhnc, pseudo (their stages are not compared)\n");
   return 0;
 }
