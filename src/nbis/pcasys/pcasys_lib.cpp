@@ -37,20 +37,17 @@ std::unique_ptr<ClassifierState>& state() {
   return s;
 }
 
-}  // namespace
-
-int pcasys_lib_init(const char* folder) {
+// Takes a reference, setting the state up from parms when there is none.
+int acquire(const PcasysParms& parms, bool requireImageStages) {
   std::lock_guard<std::mutex> lock(stateMutex());
   auto& s = state();
   if (s) {
     ++s->references;
     return 0;
   }
-  const std::string kept =
-      folder != nullptr ? std::string(folder, strnlen(folder, kPcasysFolderLength)) : "";
   auto fresh = std::make_unique<ClassifierState>();
-  if (pcasys_init(pcasys_default_parms(kept), &fresh->weights) != 0) return -1;
-  if (!kImageStagesAvailable) {
+  if (pcasys_init(parms, &fresh->weights) != 0) return -1;
+  if (requireImageStages && !kImageStagesAvailable) {
     fatal_report("pcasys_lib_init", "classification stages unavailable", nullptr);
     return -1;
   }
@@ -58,6 +55,16 @@ int pcasys_lib_init(const char* folder) {
   s = std::move(fresh);
   return 0;
 }
+
+}  // namespace
+
+int pcasys_lib_init(const char* folder) {
+  const std::string kept =
+      folder != nullptr ? std::string(folder, strnlen(folder, kPcasysFolderLength)) : "";
+  return acquire(pcasys_default_parms(kept), true);
+}
+
+int pcasys_lib_init_parms(const PcasysParms& parms) { return acquire(parms, false); }
 
 int pcasys_classify(const uint8_t* image, int w, int h, int* classIndex, float* confidence) {
   std::lock_guard<std::mutex> lock(stateMutex());
@@ -68,7 +75,8 @@ int pcasys_classify(const uint8_t* image, int w, int h, int* classIndex, float* 
   const size_t need = static_cast<size_t>(cw) * ch;
   if (s->canvas.size() < need) s->canvas.resize(need);
   centreOnCanvas(image, w, h, s->canvas.data(), cw, ch);
-  // Unreachable until the image stages exist (set-up fails without them).
+  // The image stages (the rotated segmentation window, enhancement and the
+  // pseudo-ridge tracer) do not exist yet.
   *classIndex = 0;
   *confidence = 0.0f;
   return -1;

@@ -5,6 +5,8 @@
 
 #include <cstdint>
 
+#include "nbis/pcasys/pcasys_params.h"
+
 namespace ridgel::nbis {
 
 // Longest weights folder kept (longer ones are cut).
@@ -16,6 +18,12 @@ constexpr int kPcasysFolderLength = 500;
 // weights cannot be loaded or the classifier cannot run; no reference is
 // taken then.
 int pcasys_lib_init(const char* folder);
+
+// Sets up the classifier with a chosen parameter set (for tools and tests),
+// or finds it set up, and takes one reference; unlike pcasys_lib_init it
+// does not require the image stages, so until they exist the classifier is
+// then ready but pcasys_classify reports failure. 0 or -1.
+int pcasys_lib_init_parms(const PcasysParms& parms);
 
 // Class index into "ALRSTW" and its confidence (0..1) for a w x h 8-bit
 // image. 0, or -1 when the classifier is not set up or cannot classify.

@@ -1,0 +1,39 @@
+// The shared classifier under concurrent set-up, classification and release.
+#include <gtest/gtest.h>
+
+#include <thread>
+#include <vector>
+
+#include "nbis/pcasys/pcasys_lib.h"
+#include "support/test_data.h"
+
+namespace ridgel::nbis {
+namespace {
+
+TEST(PcasysLibConcurrency, SetUpClassifyAndReleaseFromManyThreads) {
+  RIDGEL_REQUIRE_DATA(dir, "pcasys-ref/weights/mlp");
+  const PcasysParms parms = pcasys_default_parms_mlp(dir + "/");
+  std::vector<std::thread> threads;
+  std::vector<int> failures(4, 0);
+  for (int t = 0; t < 4; ++t) {
+    threads.emplace_back([&, t] {
+      const std::vector<uint8_t> image(100 * 100, static_cast<uint8_t>(t * 40));
+      for (int i = 0; i < 3; ++i) {
+        if (pcasys_lib_init_parms(parms) != 0) {
+          ++failures[static_cast<size_t>(t)];
+          continue;
+        }
+        int index = 0;
+        float confidence = 0.0f;
+        pcasys_classify(image.data(), 100, 100, &index, &confidence);
+        pcasys_lib_free();
+      }
+    });
+  }
+  for (auto& th : threads) th.join();
+  for (int f : failures) EXPECT_EQ(0, f);
+  EXPECT_FALSE(pcasys_lib_ready());
+}
+
+}  // namespace
+}  // namespace ridgel::nbis
