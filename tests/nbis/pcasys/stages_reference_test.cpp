@@ -22,7 +22,8 @@ TEST(PcasysStagesReference, EveryStageIsBitExact) {
   for (const char* set : test::pcasys::kRefSets) {
     const auto ids = test::pcasys::readSummaryIds(dir + "/" + set + "/summary.tsv");
     ASSERT_FALSE(ids.empty()) << set;
-    for (size_t i = 0; i < ids.size(); i += kCaseStride) {
+    const size_t stride = std::string(set) == "db1b" ? kCaseStride : 1;
+    for (size_t i = 0; i < ids.size(); i += stride) {
       const std::string where = std::string(set) + "/" + ids[i];
       const auto s = test::pcasys::runStages(
           dir + "/" + where, test::pcasys::inputImagePath(dir, set, ids[i]), weights);
