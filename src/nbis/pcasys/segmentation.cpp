@@ -5,6 +5,8 @@
 #include <cstdlib>
 #include <cstring>
 
+#include "nbis/pcasys/canvas.h"
+
 namespace ridgel::nbis {
 
 namespace {
@@ -86,6 +88,18 @@ int sgmnt(const uint8_t* canvas, int cw, int ch, const SGMNT_PRS& prs, Segmentat
                              (kSegmentHeight / kSegmentBlock),
                          0);
   return kSegmentOk;
+}
+
+int segmentOnly(uint8_t* image, int* w, int* h) {
+  if (image == nullptr || *w < kSegmentWidth || *h < kSegmentHeight) return 0;
+  SegmentationResult seg;
+  const int ret = sgmnt(image, *w, *h, pcasys_default_parms("").sgmnt, &seg);
+  if (ret != kSegmentOk) return ret;
+  std::memcpy(image, seg.image.data(), seg.image.size());
+  flipRows(image, kSegmentWidth, kSegmentHeight);
+  *w = kSegmentWidth;
+  *h = kSegmentHeight;
+  return 0;
 }
 
 }  // namespace ridgel::nbis

@@ -48,4 +48,12 @@ constexpr int kSegmentRotationMissing = -2;  // foreground found: the rotated wi
 // chosen threshold are filled but not the window.
 int sgmnt(const uint8_t* canvas, int cw, int ch, const SGMNT_PRS& prs, SegmentationResult* out);
 
+// Replaces an image of at least 512 x 480 pixels (w x h, row-major, in a
+// buffer of at least w x h bytes) by its 512 x 480 segmented window with
+// the rows in reverse order, and sets *w, *h to 512, 480; uses the built-in
+// set's size limits. An image smaller than 512 x 480 in either direction is
+// left alone (0). 0, or kSegmentBadCanvas / kSegmentRotationMissing with
+// the image unchanged.
+int segmentOnly(uint8_t* image, int* w, int* h);
+
 }  // namespace ridgel::nbis

@@ -1,6 +1,8 @@
-// Segmentation's canvas checks and its fall-back on the centre window.
+// Segmentation's canvas checks, its fall-back on the centre window and
+// segmentOnly.
 #include <gtest/gtest.h>
 
+#include <utility>
 #include <vector>
 
 #include "nbis/pcasys/pcasys_params.h"
@@ -42,6 +44,30 @@ TEST(PcasysSegmentation, TooLittleForegroundFallsBackOnTheCentreWithAnEmptyMap) 
   EXPECT_EQ(canvas[20u * cw + 64 + 300], r.image[300]);
   EXPECT_EQ(canvas[(20u + 200) * cw + 64 + 250], r.image[200u * 512 + 250]);
   for (uint8_t b : r.foreground) EXPECT_EQ(0, b);
+}
+
+TEST(PcasysSegmentOnly, SmallImagesUntouchedLargeOnesReplacedByTheFlippedWindow) {
+  // Smaller than 512 x 480 in either direction: nothing is written (the
+  // window would not fit the caller's buffer).
+  for (const auto& [w0, h0] : {std::pair{600, 100}, std::pair{100, 600}, std::pair{511, 480}}) {
+    std::vector<uint8_t> image(static_cast<size_t>(w0) * h0, 7);
+    int w = w0, h = h0;
+    EXPECT_EQ(0, segmentOnly(image.data(), &w, &h));
+    EXPECT_EQ(w0, w);
+    EXPECT_EQ(h0, h);
+    for (uint8_t v : image) ASSERT_EQ(7, v);
+  }
+  // 520 x 490, almost all white: no threshold in range, so the centre
+  // window, rows reversed.
+  const int w0 = 520, h0 = 490;
+  std::vector<uint8_t> image(static_cast<size_t>(w0) * h0, 255);
+  image[static_cast<size_t>(5 + 10) * w0 + 4 + 20] = 0;  // window pixel (20, 10)
+  int w = w0, h = h0;
+  ASSERT_EQ(0, segmentOnly(image.data(), &w, &h));
+  EXPECT_EQ(512, w);
+  EXPECT_EQ(480, h);
+  EXPECT_EQ(0, image[static_cast<size_t>(479 - 10) * 512 + 20]);
+  EXPECT_EQ(255, image[static_cast<size_t>(10) * 512 + 20]);
 }
 
 }  // namespace
