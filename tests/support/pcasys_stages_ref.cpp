@@ -10,6 +10,8 @@
 #include "nbis/pcasys/canvas.h"
 #include "nbis/pcasys/classifiers.h"
 #include "nbis/pcasys/core_finder.h"
+#include "nbis/pcasys/enhancement.h"
+#include "nbis/pcasys/pcasys_lib.h"
 #include "nbis/pcasys/orientation.h"
 #include "nbis/pcasys/segmentation.h"
 #include "support/pcasys_ref.h"
@@ -95,7 +97,8 @@ std::vector<std::vector<int>> readTrials(const std::string& path) {
 }
 
 bool segmentationAgrees(const std::string& caseDir, const std::string& inputPath,
-                        const nbis::SGMNT_PRS& prs, StageAgreement* s) {
+                        const nbis::PcasysWeights& weights, StageAgreement* s) {
+  const nbis::SGMNT_PRS& prs = weights.parms.sgmnt;
   const auto input = readPgm(inputPath);
   const auto refWindow = readPgm(caseDir + "/seg.pgm");
   const auto refFg = readDigitMap(caseDir + "/sgmnt.txt", "segfg");
@@ -114,6 +117,12 @@ bool segmentationAgrees(const std::string& caseDir, const std::string& inputPath
                                                       t.inRange ? 1 : 0, t.transitions};
   }
   s->windowBuilt = ret == nbis::kSegmentOk;
+  const nbis::NetworkResult road = nbis::classifyCanvas(weights, canvas.data(), cw, ch);
+  s->roadRan = road.classIndex >= 0;
+  if (s->roadRan) {
+    s->roadClass = weights.parms.cls_str[static_cast<size_t>(road.classIndex)];
+    s->roadConfidence = road.confidence;
+  }
   if (s->windowBuilt) {
     s->windowEqual = seg.image == refWindow->pixels && seg.foreground == *refFg;
   }
@@ -126,15 +135,21 @@ StageAgreement runStages(const std::string& caseDir, const std::string& inputPat
                          const nbis::PcasysWeights& weights) {
   StageAgreement s;
   const auto& parms = weights.parms;
-  if (!segmentationAgrees(caseDir, inputPath, parms.sgmnt, &s)) {
+  if (!segmentationAgrees(caseDir, inputPath, weights, &s)) {
     s.problem = "input image or segmentation dump unreadable";
     return s;
   }
+  const auto segmented = readPgm(caseDir + "/seg.pgm");
   const auto enhanced = readPgm(caseDir + "/enh.pgm");
-  if (!enhanced) {
-    s.problem = "enh.pgm unreadable";
+  if (!enhanced || !segmented) {
+    s.problem = "enh.pgm or seg.pgm unreadable";
     return s;
   }
+  std::vector<uint8_t> ourEnhanced;
+  nbis::enhnc(segmented->pixels.data(), segmented->width, segmented->height, parms.enhnc,
+              &ourEnhanced);
+  compare(std::vector<float>(ourEnhanced.begin(), ourEnhanced.end()),
+          std::vector<float>(enhanced->pixels.begin(), enhanced->pixels.end()), &s.enhanced);
   nbis::PixelOrientations pixels;
   nbis::OrientationArray ours;
   nbis::rors(enhanced->pixels.data(), enhanced->width, enhanced->height, parms.rors, &pixels,

@@ -31,6 +31,12 @@ struct StageAgreement {
   bool trialsEqual = false;
   bool windowBuilt = false;  // no threshold in range: the window was compared
   bool windowEqual = false;
+  ArrayAgreement enhanced;  // from the reference's segmented image, in grey levels
+  // The whole road from the input image (classifyCanvas); ran only where
+  // segmentation falls back on the centre.
+  bool roadRan = false;
+  char roadClass = '?';
+  float roadConfidence = 0.0f;
   ArrayAgreement rors;
   ArrayAgreement angles;    // r92a's angle grid from the reference rors
   bool coreEqual = false;   // core and R92's raw result equal the reference's
@@ -47,6 +53,7 @@ struct StageAgreement {
   float refFinalConfidence = 0.0f;
 };
 
+// Besides, the whole road runs on the input image where it can.
 // caseDir: <set>/<id> in pcasys-ref; inputPath: the case's input image;
 // weights: the MLP set's weights.
 StageAgreement runStages(const std::string& caseDir, const std::string& inputPath,

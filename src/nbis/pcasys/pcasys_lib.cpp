@@ -8,16 +8,23 @@
 #include <vector>
 
 #include "nbis/pcasys/canvas.h"
+#include "nbis/pcasys/classifiers.h"
+#include "nbis/pcasys/core_finder.h"
+#include "nbis/pcasys/enhancement.h"
 #include "nbis/pcasys/fatal_report.h"
+#include "nbis/pcasys/orientation.h"
 #include "nbis/pcasys/pcasys_init.h"
+#include "nbis/pcasys/segmentation.h"
 
 namespace ridgel::nbis {
 
 namespace {
 
-// The classification road from the segmented image on needs segmentation,
-// enhancement, core finding and the pseudo-ridge tracer; the library does
-// not have them yet, so set-up stops after checking the weights.
+// The road is complete only for canvases whose segmentation falls back on
+// the centre window (too little foreground: then the foreground map is
+// empty and the pseudo-ridge tracer has nothing to trace). The rotated
+// window and the tracer are not built, so the library's own set-up refuses
+// to start a classifier that would fail on other images.
 constexpr bool kImageStagesAvailable = false;
 
 struct ClassifierState {
@@ -58,6 +65,39 @@ int acquire(const PcasysParms& parms, bool requireImageStages) {
 
 }  // namespace
 
+NetworkResult classifyCanvas(const PcasysWeights& weights, const uint8_t* canvas, int cw, int ch) {
+  NetworkResult failed;
+  failed.classIndex = -1;
+  const PcasysParms& parms = weights.parms;
+  SegmentationResult segmented;
+  if (sgmnt(canvas, cw, ch, parms.sgmnt, &segmented) != kSegmentOk) return failed;
+  std::vector<uint8_t> enhanced;
+  enhnc(segmented.image.data(), kSegmentWidth, kSegmentHeight, parms.enhnc, &enhanced);
+  segmented.image = {};
+  PixelOrientations pixels;
+  OrientationArray averages;
+  rors(enhanced.data(), kSegmentWidth, kSegmentHeight, parms.rors, &pixels, &averages);
+  enhanced = {};
+  int coreX = 0, coreY = 0;
+  r92a(averages, parms.r92a, &coreX, &coreY);
+  OrientationArray registered;
+  rgar(pixels, coreX, coreY, parms.rgar, &registered);
+  std::vector<float> features;
+  trnsfrm(registered, weights.tmat, &features);
+  NetworkResult network;
+  if (parms.network_type == kPnnClassifier) {
+    std::vector<float> activations;
+    network = pnn(weights.protos, weights.protoClasses.classes, parms.pnn_nclasses, parms.pnn_osf,
+                  features, &activations);
+  } else {
+    network = mlp_single(weights.mlp, features);
+  }
+  // Segmentation fell back on the centre: its foreground map is empty, so
+  // the pseudo-ridge tracer finds no whorl evidence.
+  const int whorl = static_cast<int>(parms.cls_str.find('W'));
+  return combine(network, false, parms.combine, whorl);
+}
+
 int pcasys_lib_init(const char* folder) {
   const std::string kept =
       folder != nullptr ? std::string(folder, strnlen(folder, kPcasysFolderLength)) : "";
@@ -75,11 +115,11 @@ int pcasys_classify(const uint8_t* image, int w, int h, int* classIndex, float* 
   const size_t need = static_cast<size_t>(cw) * ch;
   if (s->canvas.size() < need) s->canvas.resize(need);
   centreOnCanvas(image, w, h, s->canvas.data(), cw, ch);
-  // The image stages (the rotated segmentation window, enhancement and the
-  // pseudo-ridge tracer) do not exist yet.
-  *classIndex = 0;
-  *confidence = 0.0f;
-  return -1;
+  const NetworkResult result = classifyCanvas(s->weights, s->canvas.data(), cw, ch);
+  if (result.classIndex < 0) return -1;
+  *classIndex = result.classIndex;
+  *confidence = result.confidence;
+  return 0;
 }
 
 void pcasys_lib_free() {

@@ -5,6 +5,8 @@
 
 #include <cstdint>
 
+#include "nbis/pcasys/classifiers.h"
+#include "nbis/pcasys/pcasys_init.h"
 #include "nbis/pcasys/pcasys_params.h"
 
 namespace ridgel::nbis {
@@ -21,13 +23,22 @@ int pcasys_lib_init(const char* folder);
 
 // Sets up the classifier with a chosen parameter set (for tools and tests),
 // or finds it set up, and takes one reference; unlike pcasys_lib_init it
-// does not require the image stages, so until they exist the classifier is
-// then ready but pcasys_classify reports failure. 0 or -1.
+// does not require the missing image stages, so pcasys_classify then
+// classifies the images the built stages cover and reports failure on the
+// others. 0 or -1.
 int pcasys_lib_init_parms(const PcasysParms& parms);
 
 // Class index into "ALRSTW" and its confidence (0..1) for a w x h 8-bit
-// image. 0, or -1 when the classifier is not set up or cannot classify.
+// image, placed on a white canvas of at least 512 x 480. 0, or -1 when the
+// classifier is not set up or cannot classify the image.
 int pcasys_classify(const uint8_t* image, int w, int h, int* classIndex, float* confidence);
+
+// The whole road on a canvas of at least 512 x 480 with a loaded set:
+// segmentation, enhancement, orientations, core, registration, features,
+// network and combination. Class index -1 when the canvas cannot be
+// classified (outside the size limits, or its segmentation needs the
+// rotated window, which is not built).
+NetworkResult classifyCanvas(const PcasysWeights& weights, const uint8_t* canvas, int cw, int ch);
 
 // Gives back one reference; the last one releases the whole state.
 void pcasys_lib_free();

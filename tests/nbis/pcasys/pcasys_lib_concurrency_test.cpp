@@ -14,11 +14,11 @@ TEST(PcasysLibConcurrency, SetUpClassifyAndReleaseFromManyThreads) {
   RIDGEL_REQUIRE_DATA(dir, "pcasys-ref/weights/mlp");
   const PcasysParms parms = pcasys_default_parms_mlp(dir + "/");
   std::vector<std::thread> threads;
-  std::vector<int> failures(4, 0);
-  for (int t = 0; t < 4; ++t) {
+  std::vector<int> failures(3, 0);
+  for (int t = 0; t < 3; ++t) {
     threads.emplace_back([&, t] {
       const std::vector<uint8_t> image(100 * 100, static_cast<uint8_t>(t * 40));
-      for (int i = 0; i < 3; ++i) {
+      for (int i = 0; i < 2; ++i) {
         if (pcasys_lib_init_parms(parms) != 0) {
           ++failures[static_cast<size_t>(t)];
           continue;

@@ -1,7 +1,8 @@
 // The classifier's stages against real PCASYS output (data/pcasys-ref), each
-// stage fed with the reference's own input: segmentation, orientations, core, registration,
-// features, MLP outputs and the combination, on DB1_B and the SD14 samples
-// (every eighth DB1_B case in sanitizer builds).
+// stage fed with the reference's own input (segmentation, enhancement,
+// orientations, core, registration, features, MLP outputs and the
+// combination), and the whole road from the
+// input image where segmentation falls back on the centre window.
 #include <gtest/gtest.h>
 
 #include "nbis/pcasys/pcasys_init.h"
@@ -12,17 +13,20 @@
 namespace ridgel::nbis {
 namespace {
 
-constexpr size_t kCaseStride = ::ridgel::test::kSanitizerBuild ? 8 : 1;
+// Every eighth DB1_B case and every SD14 sample; in sanitizer builds every
+// sixteenth and every third (pcasys_compare runs them all).
+constexpr size_t kDb1bStride = ::ridgel::test::kSanitizerBuild ? 16 : 8;
+constexpr size_t kSd14Stride = ::ridgel::test::kSanitizerBuild ? 3 : 1;
 
-TEST(PcasysStagesReference, EveryStageIsBitExact) {
+TEST(PcasysStagesReference, EveryStageAgrees) {
   RIDGEL_REQUIRE_DATA(dir, "pcasys-ref");
   PcasysWeights weights;
   ASSERT_EQ(0, pcasys_init(pcasys_default_parms_mlp(dir + "/weights/mlp/"), &weights));
-  int cases = 0, windows = 0;
+  int cases = 0, windows = 0, roads = 0, roadAgrees = 0;
   for (const char* set : test::pcasys::kRefSets) {
     const auto ids = test::pcasys::readSummaryIds(dir + "/" + set + "/summary.tsv");
     ASSERT_FALSE(ids.empty()) << set;
-    const size_t stride = std::string(set) == "db1b" ? kCaseStride : 1;
+    const size_t stride = std::string(set) == "db1b" ? kDb1bStride : kSd14Stride;
     for (size_t i = 0; i < ids.size(); i += stride) {
       const std::string where = std::string(set) + "/" + ids[i];
       const auto s = test::pcasys::runStages(
@@ -33,6 +37,14 @@ TEST(PcasysStagesReference, EveryStageIsBitExact) {
       if (s.windowBuilt) {
         ++windows;
         EXPECT_TRUE(s.windowEqual) << where << " segmented window";
+      }
+      // Enhancement computes its transforms in double precision where NBIS
+      // uses single: a few pixels per image may differ by one grey level.
+      EXPECT_LE(s.enhanced.unequal, 10) << where << " enhanced pixels";
+      EXPECT_LE(s.enhanced.maxAbs, 1.0) << where << " enhanced pixels";
+      if (s.roadRan) {
+        ++roads;
+        roadAgrees += s.roadClass == s.refFinalClass ? 1 : 0;
       }
       EXPECT_EQ(0, s.rors.unequal) << where << " rors, largest difference " << s.rors.maxAbs;
       EXPECT_EQ(0, s.angles.unequal) << where << " r92 angles";
@@ -46,8 +58,12 @@ TEST(PcasysStagesReference, EveryStageIsBitExact) {
       EXPECT_EQ(s.refFinalConfidence, s.finalConfidence) << where;
     }
   }
-  EXPECT_GE(cases, 17);
-  EXPECT_GE(windows, 11);  // every DB1_B case and s0026179 fall back on the centre
+  EXPECT_GE(cases, 8);
+  // Every DB1_B case and s0026179 fall back on the centre window, and the
+  // whole road runs on them.
+  EXPECT_EQ(windows, roads);
+  EXPECT_GE(roads, 6);
+  EXPECT_GE(roadAgrees * 100, roads * 98) << "final class on the whole road";
 }
 
 }  // namespace

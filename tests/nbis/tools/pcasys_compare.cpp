@@ -57,6 +57,9 @@ int main(int argc, char** argv) {
   }
   Totals rors, angles, rgar, features, outputs;
   int coresEqual = 0, trialsEqual = 0, windows = 0, windowsEqual = 0;
+  long long enhancedValues = 0, enhancedUnequal = 0;
+  double enhancedMaxDiff = 0.0;
+  int roads = 0, roadClassEqual = 0, roadConfEqual = 0;
   int cases = 0, mlpAgree = 0, finalAgree = 0, confAgree = 0;
   for (const char* set : ridgel::test::pcasys::kRefSets) {
     const std::string setDir = data + "/" + set;
@@ -71,6 +74,14 @@ int main(int argc, char** argv) {
       rors.add(s.rors);
       angles.add(s.angles);
       trialsEqual += s.trialsEqual ? 1 : 0;
+      enhancedValues += s.enhanced.values;
+      enhancedUnequal += s.enhanced.unequal;
+      enhancedMaxDiff = std::max(enhancedMaxDiff, s.enhanced.maxAbs);
+      if (s.roadRan) {
+        ++roads;
+        roadClassEqual += s.roadClass == s.refFinalClass ? 1 : 0;
+        roadConfEqual += s.roadConfidence == s.refFinalConfidence ? 1 : 0;
+      }
       windows += s.windowBuilt ? 1 : 0;
       windowsEqual += s.windowBuilt && s.windowEqual ? 1 : 0;
       coresEqual += s.coreEqual ? 1 : 0;
@@ -98,6 +109,8 @@ int main(int argc, char** argv) {
   std::printf("sgmnt window %d/%d equal where no threshold is in range (%d cases need the "
               "rotated window, not built)\n",
               windowsEqual, windows, cases - windows);
+  std::printf("enhnc        %lld/%lld pixels equal, largest difference %.0f grey level(s)\n",
+              enhancedValues - enhancedUnequal, enhancedValues, enhancedMaxDiff);
   rors.print("rors");
   angles.print("r92 angles");
   std::printf("core         %d/%d equal (with R92's raw result and class)\n", coresEqual, cases);
@@ -107,6 +120,9 @@ int main(int argc, char** argv) {
   std::printf("mlp class    %d/%d equal\n", mlpAgree, cases);
   std::printf("final class  %d/%d equal, final confidence %d/%d equal\n", finalAgree, cases,
               confAgree, cases);
-  std::printf("not built: the rotated sgmnt window, enhnc, pseudo (their stages are not compared)\n");
+  std::printf("whole road   ran on %d/%d images (the others need the rotated window); final "
+              "class %d/%d equal, confidence %d/%d equal\n",
+              roads, cases, roadClassEqual, roads, roadConfEqual, roads);
+  std::printf("not built: the rotated sgmnt window, pseudo (their stages are not compared)\n");
   return 0;
 }
