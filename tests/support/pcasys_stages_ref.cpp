@@ -12,6 +12,7 @@
 #include "nbis/pcasys/core_finder.h"
 #include "nbis/pcasys/enhancement.h"
 #include "nbis/pcasys/pcasys_lib.h"
+#include "nbis/pcasys/pseudo_ridge.h"
 #include "nbis/pcasys/orientation.h"
 #include "nbis/pcasys/segmentation.h"
 #include "support/pcasys_ref.h"
@@ -187,6 +188,20 @@ StageAgreement runStages(const std::string& caseDir, const std::string& inputPat
   nbis::r92a(ref, parms.r92a, &s.core[0], &s.core[1], &raw);
   s.coreEqual = s.core[0] == s.refCore[0] && s.core[1] == s.refCore[1] &&
                 raw.core_x == refRaw[0] && raw.core_y == refRaw[1] && raw.r92class == refRaw[2];
+
+  const auto refFg = readDigitMap(caseDir + "/sgmnt.txt", "segfg");
+  const auto refConup = readKey(caseDir + "/result.txt", "conup");
+  const auto refAllOnes = readKey(caseDir + "/result.txt", "diag_conup_fg_all_ones");
+  if (!refFg || !refConup || !refAllOnes || refConup->empty() || refAllOnes->empty()) {
+    s.problem = "pseudo inputs malformed";
+    return s;
+  }
+  nbis::OrientationArray fine;
+  nbis::ar2(pixels, &fine);
+  s.refConup = (*refConup)[0] == "1";
+  s.conupEqual = nbis::pseudo(*refFg, fine, parms.pseudo) == s.refConup;
+  const std::vector<uint8_t> allOnes(refFg->size(), 1);
+  s.conupAllOnesEqual = nbis::pseudo(allOnes, fine, parms.pseudo) == ((*refAllOnes)[0] == "1");
 
   nbis::rgar(pixels, s.refCore[0], s.refCore[1], parms.rgar, &ours);
   if (!readOrientation(caseDir + "/rgar.txt", "reg_avrors", &ref)) {

@@ -45,6 +45,11 @@ struct StageAgreement {
   ArrayAgreement rgar;
   ArrayAgreement features;
   ArrayAgreement mlpOutputs;
+  // Pseudo-ridge tracing on our ar2 with the reference's foreground map, and
+  // with an all-ones map (the reference's diagnostic column).
+  bool conupEqual = false;
+  bool conupAllOnesEqual = false;
+  bool refConup = false;
   char mlpClass = '?';
   char refMlpClass = '?';
   char finalClass = '?';    // ours, from the reference's pseudo-ridge result

@@ -14,6 +14,7 @@
 #include "nbis/pcasys/fatal_report.h"
 #include "nbis/pcasys/orientation.h"
 #include "nbis/pcasys/pcasys_init.h"
+#include "nbis/pcasys/pseudo_ridge.h"
 #include "nbis/pcasys/segmentation.h"
 
 namespace ridgel::nbis {
@@ -21,10 +22,9 @@ namespace ridgel::nbis {
 namespace {
 
 // The road is complete only for canvases whose segmentation falls back on
-// the centre window (too little foreground: then the foreground map is
-// empty and the pseudo-ridge tracer has nothing to trace). The rotated
-// window and the tracer are not built, so the library's own set-up refuses
-// to start a classifier that would fail on other images.
+// the centre window (too little foreground). The rotated window is not
+// built, so the library's own set-up refuses to start a classifier that
+// would fail on the other images.
 constexpr bool kImageStagesAvailable = false;
 
 struct ClassifierState {
@@ -78,6 +78,9 @@ NetworkResult classifyCanvas(const PcasysWeights& weights, const uint8_t* canvas
   OrientationArray averages;
   rors(enhanced.data(), kSegmentWidth, kSegmentHeight, parms.rors, &pixels, &averages);
   enhanced = {};
+  OrientationArray fine;
+  ar2(pixels, &fine);
+  const bool whorlEvidence = pseudo(segmented.foreground, std::move(fine), parms.pseudo);
   int coreX = 0, coreY = 0;
   r92a(averages, parms.r92a, &coreX, &coreY);
   OrientationArray registered;
@@ -92,10 +95,8 @@ NetworkResult classifyCanvas(const PcasysWeights& weights, const uint8_t* canvas
   } else {
     network = mlp_single(weights.mlp, features);
   }
-  // Segmentation fell back on the centre: its foreground map is empty, so
-  // the pseudo-ridge tracer finds no whorl evidence.
   const int whorl = static_cast<int>(parms.cls_str.find('W'));
-  return combine(network, false, parms.combine, whorl);
+  return combine(network, whorlEvidence, parms.combine, whorl);
 }
 
 int pcasys_lib_init(const char* folder) {

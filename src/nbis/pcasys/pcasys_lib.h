@@ -35,7 +35,7 @@ int pcasys_classify(const uint8_t* image, int w, int h, int* classIndex, float* 
 
 // The whole road on a canvas of at least 512 x 480 with a loaded set:
 // segmentation, enhancement, orientations, core, registration, features,
-// network and combination. Class index -1 when the canvas cannot be
+// network, pseudo-ridge tracing and combination. Class index -1 when the canvas cannot be
 // classified (outside the size limits, or its segmentation needs the
 // rotated window, which is not built).
 NetworkResult classifyCanvas(const PcasysWeights& weights, const uint8_t* canvas, int cw, int ch);

@@ -1,7 +1,7 @@
 // The classifier's stages against real PCASYS output (data/pcasys-ref), each
 // stage fed with the reference's own input (segmentation, enhancement,
-// orientations, core, registration, features, MLP outputs and the
-// combination), and the whole road from the
+// orientations, core, registration, features, MLP outputs, pseudo-ridges
+// and the combination), and the whole road from the
 // input image where segmentation falls back on the centre window.
 #include <gtest/gtest.h>
 
@@ -50,6 +50,8 @@ TEST(PcasysStagesReference, EveryStageAgrees) {
       EXPECT_EQ(0, s.angles.unequal) << where << " r92 angles";
       EXPECT_TRUE(s.coreEqual) << where << " core (" << s.core[0] << ", " << s.core[1]
                                << "), reference (" << s.refCore[0] << ", " << s.refCore[1] << ")";
+      EXPECT_TRUE(s.conupEqual) << where << " pseudo-ridge result";
+      EXPECT_TRUE(s.conupAllOnesEqual) << where << " pseudo-ridge result, all-ones map";
       EXPECT_EQ(0, s.rgar.unequal) << where << " rgar, largest difference " << s.rgar.maxAbs;
       EXPECT_LE(s.features.maxRel, 1e-4) << where << " features";
       EXPECT_EQ(0, s.mlpOutputs.unequal) << where << " MLP outputs";

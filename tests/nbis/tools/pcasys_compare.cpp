@@ -60,6 +60,7 @@ int main(int argc, char** argv) {
   long long enhancedValues = 0, enhancedUnequal = 0;
   double enhancedMaxDiff = 0.0;
   int roads = 0, roadClassEqual = 0, roadConfEqual = 0;
+  int conupEqual = 0, conupAllOnesEqual = 0, conups = 0;
   int cases = 0, mlpAgree = 0, finalAgree = 0, confAgree = 0;
   for (const char* set : ridgel::test::pcasys::kRefSets) {
     const std::string setDir = data + "/" + set;
@@ -74,6 +75,9 @@ int main(int argc, char** argv) {
       rors.add(s.rors);
       angles.add(s.angles);
       trialsEqual += s.trialsEqual ? 1 : 0;
+      conupEqual += s.conupEqual ? 1 : 0;
+      conupAllOnesEqual += s.conupAllOnesEqual ? 1 : 0;
+      conups += s.refConup ? 1 : 0;
       enhancedValues += s.enhanced.values;
       enhancedUnequal += s.enhanced.unequal;
       enhancedMaxDiff = std::max(enhancedMaxDiff, s.enhanced.maxAbs);
@@ -114,6 +118,9 @@ int main(int argc, char** argv) {
   rors.print("rors");
   angles.print("r92 angles");
   std::printf("core         %d/%d equal (with R92's raw result and class)\n", coresEqual, cases);
+  std::printf("pseudo       %d/%d equal with the reference's foreground map (%d with a "
+              "concave-upward), %d/%d with an all-ones map\n",
+              conupEqual, cases, conups, conupAllOnesEqual, cases);
   rgar.print("rgar");
   features.print("features");
   outputs.print("mlp outputs");
@@ -123,6 +130,6 @@ int main(int argc, char** argv) {
   std::printf("whole road   ran on %d/%d images (the others need the rotated window); final "
               "class %d/%d equal, confidence %d/%d equal\n",
               roads, cases, roadClassEqual, roads, roadConfEqual, roads);
-  std::printf("not built: the rotated sgmnt window, pseudo (their stages are not compared)\n");
+  std::printf("not built: the rotated sgmnt window (used where a threshold is in range)\n");
   return 0;
 }
