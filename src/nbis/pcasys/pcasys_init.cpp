@@ -56,21 +56,7 @@ int pcasys_init(const PcasysParms& parms, PcasysWeights* out) {
     fatal_report("pcasys_init", "trnsfrm_nrows_use must be positive", nullptr);
     return -1;
   }
-  if (parms.network_type == kPnnClassifier) {
-    int rows = 0, cols = 0;
-    if (matrix_read_dims(parms.tmat_file, &rows, &cols) != 0) return -1;
-    if (rows < parms.trnsfrm_nrows_use) {
-      fatal_report("pcasys_init", "trnsfrm_nrows_use > # rows actually in trnsfrm matrix",
-                   "Must be <= # rows");
-      return -1;
-    }
-    if (loadPnn(parms, &w) != 0) return -1;
-  } else if (parms.network_type == kMlpClassifier) {
-    if (loadMlp(parms, &w) != 0) return -1;
-  } else {
-    std::printf("Unknown classifier type (%d) 1-PNN, 2-MLP\n", parms.network_type);
-    return -1;
-  }
+  // The transform matrix must have enough rows of the orientation array's width.
   int rows = 0, cols = 0;
   if (matrix_read_dims(parms.tmat_file, &rows, &cols) != 0) return -1;
   if (rows < parms.trnsfrm_nrows_use) {
@@ -81,6 +67,14 @@ int pcasys_init(const PcasysParms& parms, PcasysWeights* out) {
   if (cols != kTransformColumns) {
     fatal_report("pcasys_init", "transform matrix width differs from the orientation array",
                  parms.tmat_file.c_str());
+    return -1;
+  }
+  if (parms.network_type == kPnnClassifier) {
+    if (loadPnn(parms, &w) != 0) return -1;
+  } else if (parms.network_type == kMlpClassifier) {
+    if (loadMlp(parms, &w) != 0) return -1;
+  } else {
+    std::printf("Unknown classifier type (%d) 1-PNN, 2-MLP\n", parms.network_type);
     return -1;
   }
   if (matrix_read_submatrix(parms.tmat_file, parms.trnsfrm_nrows_use, cols, &w.tmat) != 0) {

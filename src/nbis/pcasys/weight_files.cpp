@@ -174,6 +174,9 @@ int readMatrixHeader(const std::string& path, InputFile& file, MatrixHeader* h,
   if (h->binary) {
     const int64_t bytes = int64_t{h->dim1} * h->dim2 * 4;
     if (file.size() - h->dataOffset < bytes) return fail(routine, "truncated matrix file", path);
+  } else if (int64_t{h->dim1} * h->dim2 * 2 > static_cast<int64_t>(h->text.size())) {
+    // Each value takes at least two characters: a number and a separator.
+    return fail(routine, "truncated matrix file", path);
   }
   return 0;
 }

@@ -114,6 +114,7 @@ TEST(PcasysWeightFiles, MalformedFilesAreRefused) {
       {"huge dims", "d\nm b\n" + be32(0x40000000u) + be32(0x40000000u), 0},
       {"values cut", good.substr(0, good.size() - 1), 0},
       {"ascii values cut", "d\nm a\n2 2\n1 2 3\n", 0},
+      {"ascii huge dims", "d\nm a\n1000000 1000000\n1 2 3\n", 0},
       {"description without newline", std::string(5000, 'x'), 0},
       {"class count zero", "d\nc a\n2 1 0\n0 0\n", 1},
       {"class index out of range", "d\nc a\n2 1 2 A B\n0 2\n", 1},
