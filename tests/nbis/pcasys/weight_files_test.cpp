@@ -12,39 +12,11 @@
 
 #include "nbis/pcasys/pcasys_init.h"
 #include "nbis/pcasys/weight_files.h"
+#include "support/pcasys_file_fixtures.h"
 #include "support/test_data.h"
 
 namespace ridgel::nbis {
 namespace {
-
-std::string tempPath(const std::string& name) {
-  return ::testing::TempDir() + "pcasys_" + name;
-}
-
-void writeFile(const std::string& path, const std::string& bytes) {
-  std::ofstream out(path, std::ios::binary);
-  out << bytes;
-}
-
-std::string be32(uint32_t v) {
-  return {static_cast<char>(v >> 24), static_cast<char>(v >> 16), static_cast<char>(v >> 8),
-          static_cast<char>(v)};
-}
-
-std::string floatBe(float f) {
-  uint32_t bits;
-  std::memcpy(&bits, &f, sizeof bits);
-  return be32(bits);
-}
-
-// A binary matrix file of rows x cols with value r * 10 + c.
-std::string binaryMatrix(int rows, int cols) {
-  std::string s = "test matrix\nm b\n" + be32(static_cast<uint32_t>(rows)) +
-                  be32(static_cast<uint32_t>(cols));
-  for (int r = 0; r < rows; ++r)
-    for (int c = 0; c < cols; ++c) s += floatBe(static_cast<float>(r * 10 + c));
-  return s;
-}
 
 TEST(PcasysWeightFiles, RealMlpAndPnnFilesLoad) {
   RIDGEL_REQUIRE_DATA(dir, "pcasys-ref/weights");
