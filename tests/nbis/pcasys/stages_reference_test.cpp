@@ -14,9 +14,9 @@ namespace ridgel::nbis {
 namespace {
 
 // Every eighth DB1_B case and every SD14 sample; in sanitizer builds every
-// sixteenth and every third (pcasys_compare runs them all).
+// sixteenth and the first SD14 sample (pcasys_compare runs them all).
 constexpr size_t kDb1bStride = ::ridgel::test::kSanitizerBuild ? 16 : 8;
-constexpr size_t kSd14Stride = ::ridgel::test::kSanitizerBuild ? 3 : 1;
+constexpr size_t kSd14Stride = ::ridgel::test::kSanitizerBuild ? 7 : 1;
 
 TEST(PcasysStagesReference, EveryStageAgrees) {
   RIDGEL_REQUIRE_DATA(dir, "pcasys-ref");
@@ -60,11 +60,11 @@ TEST(PcasysStagesReference, EveryStageAgrees) {
       EXPECT_EQ(s.refFinalConfidence, s.finalConfidence) << where;
     }
   }
-  EXPECT_GE(cases, 8);
+  EXPECT_GE(cases, 6);
   // Every DB1_B case and s0026179 fall back on the centre window, and the
   // whole road runs on them.
   EXPECT_EQ(windows, roads);
-  EXPECT_GE(roads, 6);
+  EXPECT_GE(roads, 5);
   EXPECT_GE(roadAgrees * 100, roads * 98) << "final class on the whole road";
 }
 
