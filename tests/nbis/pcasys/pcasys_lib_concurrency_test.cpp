@@ -17,7 +17,12 @@ TEST(PcasysLibConcurrency, SetUpClassifyAndReleaseFromManyThreads) {
   std::vector<int> failures(3, 0);
   for (int t = 0; t < 3; ++t) {
     threads.emplace_back([&, t] {
-      const std::vector<uint8_t> image(100 * 100, static_cast<uint8_t>(t * 40));
+      // A dark square on a 600 x 560 canvas stops at segmentation (quick);
+      // one small image runs the whole road.
+      std::vector<uint8_t> large(600 * 560, 255);
+      for (int y = 80; y < 480; ++y)
+        for (int x = 100; x < 500; ++x) large[static_cast<size_t>(y) * 600 + x] = 40;
+      const std::vector<uint8_t> small(100 * 100, 128);
       for (int i = 0; i < 2; ++i) {
         if (pcasys_lib_init_parms(parms) != 0) {
           ++failures[static_cast<size_t>(t)];
@@ -25,7 +30,11 @@ TEST(PcasysLibConcurrency, SetUpClassifyAndReleaseFromManyThreads) {
         }
         int index = 0;
         float confidence = 0.0f;
-        pcasys_classify(image.data(), 100, 100, &index, &confidence);
+        if (t == 0 && i == 0) {
+          EXPECT_EQ(0, pcasys_classify(small.data(), 100, 100, &index, &confidence));
+        } else {
+          EXPECT_EQ(-1, pcasys_classify(large.data(), 600, 560, &index, &confidence));
+        }
         pcasys_lib_free();
       }
     });
