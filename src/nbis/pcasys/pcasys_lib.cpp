@@ -113,6 +113,9 @@ int pcasys_classify(const uint8_t* image, int w, int h, int* classIndex, float* 
   if (!s || image == nullptr || w <= 0 || h <= 0) return -1;
   const int cw = w > kCanvasMinWidth ? w : kCanvasMinWidth;
   const int ch = h > kCanvasMinHeight ? h : kCanvasMinHeight;
+  // Beyond the segmenter's size limits: refused before any canvas is made.
+  const SGMNT_PRS& limits = s->weights.parms.sgmnt;
+  if (cw > limits.origras_wmax || ch > limits.origras_hmax) return -1;
   const size_t need = static_cast<size_t>(cw) * ch;
   if (s->canvas.size() < need) s->canvas.resize(need);
   centreOnCanvas(image, w, h, s->canvas.data(), cw, ch);

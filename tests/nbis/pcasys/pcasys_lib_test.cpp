@@ -32,6 +32,9 @@ TEST(PcasysLib, ReferencesKeepTheClassifierUntilTheLastRelease) {
     for (int x = 100; x < 500; ++x) large[static_cast<size_t>(y) * 600 + x] = 40;
   EXPECT_EQ(-1, pcasys_classify(large.data(), 600, 560, &index, &confidence));
   EXPECT_EQ(-1, pcasys_classify(nullptr, 300, 300, &index, &confidence));
+  // Wider than the MLP set's 2000-pixel limit: refused.
+  const std::vector<uint8_t> wide(2001 * 480, 128);
+  EXPECT_EQ(-1, pcasys_classify(wide.data(), 2001, 480, &index, &confidence));
   pcasys_lib_free();
   EXPECT_TRUE(pcasys_lib_ready());
   pcasys_lib_free();
