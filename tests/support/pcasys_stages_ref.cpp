@@ -117,15 +117,28 @@ bool segmentationAgrees(const std::string& caseDir, const std::string& inputPath
     s->trialsEqual = refTrials[i] == std::vector<int>{t.threshold, t.foregroundBlocks,
                                                       t.inRange ? 1 : 0, t.transitions};
   }
-  s->windowBuilt = ret == nbis::kSegmentOk;
+  if (ret != nbis::kSegmentOk) return false;
+  s->fallback = seg.chosen < 0;
+  const std::string dump = caseDir + "/sgmnt.txt";
+  auto key = [&](const char* k) {
+    const auto v = readKey(dump, k);
+    return v && !v->empty() ? (*v)[0] : std::string("?");
+  };
+  const auto refMap = readDigitMap(dump, "fgmap");
+  const auto& p = seg.placement;
+  s->placementEqual =
+      std::to_string(p.xc) == key("xc") && std::to_string(p.yc) == key("yc") &&
+      p.radians == std::strtof(key("radians").c_str(), nullptr) &&
+      (s->fallback || (std::to_string(p.code) == key("edges_ret") &&
+                       std::to_string(seg.xCentroid) == key("centroid_x") &&
+                       std::to_string(seg.yCentroid) == key("centroid_y") && refMap &&
+                       *refMap == seg.blockMap));
+  s->windowEqual = seg.image == refWindow->pixels && seg.foreground == *refFg;
   const nbis::NetworkResult road = nbis::classifyCanvas(weights, canvas.data(), cw, ch);
   s->roadRan = road.classIndex >= 0;
   if (s->roadRan) {
     s->roadClass = weights.parms.cls_str[static_cast<size_t>(road.classIndex)];
     s->roadConfidence = road.confidence;
-  }
-  if (s->windowBuilt) {
-    s->windowEqual = seg.image == refWindow->pixels && seg.foreground == *refFg;
   }
   return true;
 }

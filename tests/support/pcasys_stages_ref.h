@@ -29,8 +29,9 @@ struct StageAgreement {
   // equal, and where no threshold is in range the window and the (empty)
   // foreground map equal too.
   bool trialsEqual = false;
-  bool windowBuilt = false;  // no threshold in range: the window was compared
-  bool windowEqual = false;
+  bool placementEqual = false;  // cleaned map, centroid, edges code, centre and angle
+  bool windowEqual = false;     // the 512 x 480 window and its 64 x 60 map
+  bool fallback = false;        // no threshold in range
   ArrayAgreement enhanced;  // from the reference's segmented image, in grey levels
   // The whole road from the input image (classifyCanvas); ran only where
   // segmentation falls back on the centre.

@@ -72,7 +72,7 @@ NetworkResult pnn(const FloatMatrix& protos, const std::vector<uint8_t>& classes
       const float d = fv[k] - proto[k];
       d2 += d * d;
     }
-    (*acs)[static_cast<size_t>(c)] += static_cast<float>(std::exp(-osf * d2));
+    (*acs)[static_cast<size_t>(c)] += static_cast<float>(std::exp(static_cast<double>(-osf * d2)));
   }
   NetworkResult result = firstLargest(*acs);
   float sum = 0.0f;

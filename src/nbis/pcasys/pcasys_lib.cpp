@@ -21,11 +21,8 @@ namespace ridgel::nbis {
 
 namespace {
 
-// The road is complete only for canvases whose segmentation falls back on
-// the centre window (too little foreground). The rotated window is not
-// built, so the library's own set-up refuses to start a classifier that
-// would fail on the other images.
-constexpr bool kImageStagesAvailable = false;
+// Every stage of the road is built.
+constexpr bool kImageStagesAvailable = true;
 
 struct ClassifierState {
   PcasysWeights weights;

@@ -17,11 +17,9 @@ TEST(PcasysLibConcurrency, SetUpClassifyAndReleaseFromManyThreads) {
   std::vector<int> failures(3, 0);
   for (int t = 0; t < 3; ++t) {
     threads.emplace_back([&, t] {
-      // A dark square on a 600 x 560 canvas stops at segmentation (quick);
-      // one small image runs the whole road.
-      std::vector<uint8_t> large(600 * 560, 255);
-      for (int y = 80; y < 480; ++y)
-        for (int x = 100; x < 500; ++x) large[static_cast<size_t>(y) * 600 + x] = 40;
+      // An image beyond the segmenter's size limits is refused at once; one
+      // small image runs the whole road.
+      const std::vector<uint8_t> wide(2001 * 20, 128);
       const std::vector<uint8_t> small(100 * 100, 128);
       for (int i = 0; i < 2; ++i) {
         if (pcasys_lib_init_parms(parms) != 0) {
@@ -33,7 +31,7 @@ TEST(PcasysLibConcurrency, SetUpClassifyAndReleaseFromManyThreads) {
         if (t == 0 && i == 0) {
           EXPECT_EQ(0, pcasys_classify(small.data(), 100, 100, &index, &confidence));
         } else {
-          EXPECT_EQ(-1, pcasys_classify(large.data(), 600, 560, &index, &confidence));
+          EXPECT_EQ(-1, pcasys_classify(wide.data(), 2001, 20, &index, &confidence));
         }
         pcasys_lib_free();
       }

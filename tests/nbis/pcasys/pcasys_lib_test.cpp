@@ -21,16 +21,16 @@ TEST(PcasysLib, ReferencesKeepTheClassifierUntilTheLastRelease) {
   // Set up already: the folder of a later call does not matter.
   ASSERT_EQ(0, pcasys_lib_init("/nonexistent/"));
   EXPECT_TRUE(pcasys_lib_ready());
-  // A small image falls back on the centre window: the built stages cover it.
+  // A small image (segmentation falls back on the centre window) and a
+  // large one with a dark square (a foreground to cut out) both classify.
   EXPECT_EQ(0, pcasys_classify(image.data(), 300, 300, &index, &confidence));
   EXPECT_GE(index, 0);
   EXPECT_LE(index, 5);
   EXPECT_GT(confidence, 0.0f);
-  // Enough dark blocks for a foreground needs the rotated window: failure.
   std::vector<uint8_t> large(600 * 560, 255);
   for (int y = 80; y < 480; ++y)
     for (int x = 100; x < 500; ++x) large[static_cast<size_t>(y) * 600 + x] = 40;
-  EXPECT_EQ(-1, pcasys_classify(large.data(), 600, 560, &index, &confidence));
+  EXPECT_EQ(0, pcasys_classify(large.data(), 600, 560, &index, &confidence));
   EXPECT_EQ(-1, pcasys_classify(nullptr, 300, 300, &index, &confidence));
   // Wider than the MLP set's 2000-pixel limit: refused.
   const std::vector<uint8_t> wide(2001 * 480, 128);

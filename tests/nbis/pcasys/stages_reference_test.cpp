@@ -1,8 +1,7 @@
 // The classifier's stages against real PCASYS output (data/pcasys-ref), each
 // stage fed with the reference's own input (segmentation, enhancement,
 // orientations, core, registration, features, MLP outputs, pseudo-ridges
-// and the combination), and the whole road from the
-// input image where segmentation falls back on the centre window.
+// and the combination), and the whole road from the input image.
 #include <gtest/gtest.h>
 
 #include "nbis/pcasys/pcasys_init.h"
@@ -22,7 +21,7 @@ TEST(PcasysStagesReference, EveryStageAgrees) {
   RIDGEL_REQUIRE_DATA(dir, "pcasys-ref");
   PcasysWeights weights;
   ASSERT_EQ(0, pcasys_init(pcasys_default_parms_mlp(dir + "/weights/mlp/"), &weights));
-  int cases = 0, windows = 0, roads = 0, roadAgrees = 0;
+  int cases = 0, roads = 0, roadAgrees = 0;
   for (const char* set : test::pcasys::kRefSets) {
     const auto ids = test::pcasys::readSummaryIds(dir + "/" + set + "/summary.tsv");
     ASSERT_FALSE(ids.empty()) << set;
@@ -34,10 +33,8 @@ TEST(PcasysStagesReference, EveryStageAgrees) {
       ASSERT_TRUE(s.problem.empty()) << where << ": " << s.problem;
       ++cases;
       EXPECT_TRUE(s.trialsEqual) << where << " segmentation thresholds";
-      if (s.windowBuilt) {
-        ++windows;
-        EXPECT_TRUE(s.windowEqual) << where << " segmented window";
-      }
+      EXPECT_TRUE(s.placementEqual) << where << " segmentation placement";
+      EXPECT_TRUE(s.windowEqual) << where << " segmented window";
       // Enhancement computes its transforms in double precision where NBIS
       // uses single: a few pixels per image may differ by one grey level.
       EXPECT_LE(s.enhanced.unequal, 10) << where << " enhanced pixels";
@@ -61,10 +58,7 @@ TEST(PcasysStagesReference, EveryStageAgrees) {
     }
   }
   EXPECT_GE(cases, 6);
-  // Every DB1_B case and s0026179 fall back on the centre window, and the
-  // whole road runs on them.
-  EXPECT_EQ(windows, roads);
-  EXPECT_GE(roads, 5);
+  EXPECT_EQ(cases, roads);  // the whole road runs on every image
   EXPECT_GE(roadAgrees * 100, roads * 98) << "final class on the whole road";
 }
 

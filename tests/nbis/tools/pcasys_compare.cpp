@@ -56,7 +56,7 @@ int main(int argc, char** argv) {
     return 2;
   }
   Totals rors, angles, rgar, features, outputs;
-  int coresEqual = 0, trialsEqual = 0, windows = 0, windowsEqual = 0;
+  int coresEqual = 0, trialsEqual = 0, placementsEqual = 0, windowsEqual = 0, fallbacks = 0;
   long long enhancedValues = 0, enhancedUnequal = 0;
   double enhancedMaxDiff = 0.0;
   int roads = 0, roadClassEqual = 0, roadConfEqual = 0;
@@ -86,8 +86,9 @@ int main(int argc, char** argv) {
         roadClassEqual += s.roadClass == s.refFinalClass ? 1 : 0;
         roadConfEqual += s.roadConfidence == s.refFinalConfidence ? 1 : 0;
       }
-      windows += s.windowBuilt ? 1 : 0;
-      windowsEqual += s.windowBuilt && s.windowEqual ? 1 : 0;
+      placementsEqual += s.placementEqual ? 1 : 0;
+      windowsEqual += s.windowEqual ? 1 : 0;
+      fallbacks += s.fallback ? 1 : 0;
       coresEqual += s.coreEqual ? 1 : 0;
       if (!s.coreEqual) {
         std::printf("%s/%s core (%d, %d), reference (%d, %d)\n", set, id.c_str(), s.core[0],
@@ -110,9 +111,10 @@ int main(int argc, char** argv) {
   std::printf("cases %d\n", cases);
   std::printf("sgmnt trials %d/%d equal (thresholds, blocks, range, transitions)\n", trialsEqual,
               cases);
-  std::printf("sgmnt window %d/%d equal where no threshold is in range (%d cases need the "
-              "rotated window, not built)\n",
-              windowsEqual, windows, cases - windows);
+  std::printf("sgmnt place  %d/%d equal (cleaned map, centroid, edges code, centre, angle)\n",
+              placementsEqual, cases);
+  std::printf("sgmnt window %d/%d equal, with its foreground map (%d fall back on the centre)\n",
+              windowsEqual, cases, fallbacks);
   std::printf("enhnc        %lld/%lld pixels equal, largest difference %.0f grey level(s)\n",
               enhancedValues - enhancedUnequal, enhancedValues, enhancedMaxDiff);
   rors.print("rors");
@@ -127,9 +129,8 @@ int main(int argc, char** argv) {
   std::printf("mlp class    %d/%d equal\n", mlpAgree, cases);
   std::printf("final class  %d/%d equal, final confidence %d/%d equal\n", finalAgree, cases,
               confAgree, cases);
-  std::printf("whole road   ran on %d/%d images (the others need the rotated window); final "
-              "class %d/%d equal, confidence %d/%d equal\n",
+  std::printf("whole road   ran on %d/%d images; final class %d/%d equal, confidence %d/%d "
+              "equal\n",
               roads, cases, roadClassEqual, roads, roadConfEqual, roads);
-  std::printf("not built: the rotated sgmnt window (used where a threshold is in range)\n");
   return 0;
 }
