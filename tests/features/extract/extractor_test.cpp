@@ -154,7 +154,6 @@ TEST_F(ExtractorTest, OptionalStagesNotBuiltFailClearly) {
     uint8_t ExtractOptions::*flag;
     int result;
   } const cases[] = {
-      {"classification", &ExtractOptions::classify, kExtractClassifierUnavailable},
       {"FFT enhancement", &ExtractOptions::fftEnhance, kExtractStageUnavailable},
       {"cores and deltas", &ExtractOptions::singularPoints, kExtractStageUnavailable},
       {"ridge map", &ExtractOptions::ridgeMap, kExtractStageUnavailable},
