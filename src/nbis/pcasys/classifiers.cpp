@@ -8,6 +8,7 @@ namespace ridgel::nbis {
 void trnsfrm(const OrientationArray& registered, const FloatMatrix& tmat, std::vector<float>* fv) {
   const size_t half = registered.x.size();
   fv->assign(static_cast<size_t>(tmat.rows), 0.0f);
+  if (registered.y.size() != half || static_cast<size_t>(tmat.cols) != 2 * half) return;
   for (int r = 0; r < tmat.rows; ++r) {
     const float* t = tmat.row(r);
     float acc = 0.0f;
@@ -28,7 +29,8 @@ namespace {
 void layer(const std::vector<float>& w, const std::vector<float>& bias,
            const std::vector<float>& in, std::vector<float>* out) {
   const size_t nin = in.size();
-  out->resize(bias.size());
+  out->assign(bias.size(), 0.0f);
+  if (w.size() != bias.size() * nin) return;  // weights of another shape
   for (size_t j = 0; j < bias.size(); ++j) {
     const float* row = w.data() + j * nin;
     float acc = 0.0f;

@@ -11,8 +11,8 @@
 namespace ridgel::nbis {
 
 // fv[r] = sum over k of T[r][k] * oa[k], oa being the registered x values
-// row-major followed by the y values; one row of T per feature. The
-// matrix's columns must equal 2 * rows * cols of the array.
+// row-major followed by the y values; one row of T per feature. A matrix
+// whose width is not 2 * rows * cols of the array gives zero features.
 void trnsfrm(const OrientationArray& registered, const FloatMatrix& tmat, std::vector<float>* fv);
 
 // Class and confidence of a network.
@@ -24,9 +24,9 @@ struct NetworkResult {
 // The MLP activation NBIS calls "sinusoid": 0.5 * (1 + sin(v / 2)).
 float mlp_sinusoid(float v);
 
-// Forward pass of an MLP with sinusoid activations (the weights' input
-// count must equal fv's size): class = first largest output, confidence =
-// that output. outputs, when given, receives all outputs.
+// Forward pass of an MLP with sinusoid activations: class = first largest
+// output, confidence = that output (a layer whose weights do not fit its
+// input gives zero outputs). outputs, when given, receives all outputs.
 NetworkResult mlp_single(const MlpWeights& weights, const std::vector<float>& fv,
                          std::vector<float>* outputs = nullptr);
 

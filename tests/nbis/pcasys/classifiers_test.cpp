@@ -1,5 +1,5 @@
-// The PNN on small synthetic prototype sets, the combination rule and the
-// canvas helpers.
+// The features and the MLP on small shapes, the PNN on small synthetic
+// prototype sets, the combination rule and the canvas helpers.
 #include <gtest/gtest.h>
 
 #include <cmath>
@@ -42,6 +42,42 @@ TEST(PcasysCombine, WhorlEvidenceOverridesTheNetwork) {
   EXPECT_EQ(5, combine(loop, true, prs, 5).classIndex);
   EXPECT_EQ(0.9f, combine(loop, true, prs, 5).confidence);
   EXPECT_EQ(1.0f, combine(whorl, true, prs, 5).confidence);
+}
+
+TEST(PcasysFeaturesAndMlp, ShapesThatDoNotFitGiveZeros) {
+  OrientationArray a;
+  a.rows = 1;
+  a.cols = 2;
+  a.x = {1.0f, 2.0f};
+  a.y = {3.0f, 4.0f};
+  FloatMatrix t;
+  t.rows = 1;
+  t.cols = 4;
+  t.values = {1.0f, 10.0f, 100.0f, 1000.0f};
+  std::vector<float> fv;
+  trnsfrm(a, t, &fv);
+  EXPECT_EQ((std::vector<float>{1.0f + 20.0f + 300.0f + 4000.0f}), fv);
+  t.cols = 3;  // too narrow for the array
+  t.values.pop_back();
+  trnsfrm(a, t, &fv);
+  EXPECT_EQ((std::vector<float>{0.0f}), fv);
+
+  MlpWeights w;
+  w.ninps = 2;
+  w.nhids = 1;
+  w.nouts = 2;
+  w.w1 = {1.0f, 1.0f};
+  w.b1 = {0.0f};
+  w.w2 = {1.0f, -1.0f};
+  w.b2 = {0.0f, 0.0f};
+  std::vector<float> out;
+  const NetworkResult r = mlp_single(w, {1.0f, 2.0f}, &out);
+  const float h = mlp_sinusoid(3.0f);
+  EXPECT_EQ(mlp_sinusoid(h), out[0]);
+  EXPECT_EQ(mlp_sinusoid(-h), out[1]);
+  EXPECT_EQ(out[0] > out[1] ? 0 : 1, r.classIndex);
+  mlp_single(w, {1.0f, 2.0f, 3.0f}, &out);  // one input too many
+  EXPECT_EQ(mlp_sinusoid(0.0f), out[0]);
 }
 
 TEST(PcasysCanvas, CentresOnWhiteAndFlipsRows) {
