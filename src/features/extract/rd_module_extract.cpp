@@ -12,6 +12,7 @@
 #include "features/extract/ridge_map.h"
 #include "features/image/normalize_resolution.h"
 #include "nbis/lfs_binarize.h"
+#include "nbis/pcasys/pcasys_lib.h"
 
 namespace ridgel {
 
@@ -30,7 +31,24 @@ RdModuleExtract::RdModuleExtract(const ExtractOptions* options, const nbis::LFSP
   options_.classifierFolder[ExtractOptions::kFolderLength - 1] = '\0';
 }
 
-RdModuleExtract::~RdModuleExtract() = default;
+RdModuleExtract::~RdModuleExtract() {
+  if (classifierReady_ != 0) nbis::pcasys_lib_free();
+}
+
+void RdModuleExtract::classify() {
+  int index = -1;
+  float confidence = 0.0f;
+  const int found = nbis::pcasys_classify(workImage_.data(), workImage_.width(),
+                                          workImage_.height(), &index, &confidence);
+  if (found != 0 || options_.classConfidenceMin > 100.0 * confidence) {
+    fingerprintClass = kClassUnknown;
+    return;
+  }
+  // PCASYS's class order is "ALRSTW".
+  static constexpr int32_t kByPcasysIndex[] = {kClassArch,  kClassLeftLoop,   kClassRightLoop,
+                                               kClassScar,  kClassTentedArch, kClassWhorl};
+  fingerprintClass = index >= 0 && index < 6 ? kByPcasysIndex[index] : kClassUnknown;
+}
 
 void RdModuleExtract::releaseDisplayImages() {
   qualityImage_ = {};
@@ -72,7 +90,15 @@ int RdModuleExtract::extract(const unsigned char* image, int imageWidth, int ima
     foregroundWidth_ = workImage_.width();
     foregroundHeight_ = workImage_.height();
   }
-  if (options_.classify != 0) return kExtractClassifierUnavailable;
+  if (options_.classify != 0) {
+    if (classifierReady_ == 0) {
+      if (nbis::pcasys_lib_init(options_.classifierFolder) < 0) {
+        return kExtractClassifierUnavailable;
+      }
+      classifierReady_ = 1;
+    }
+    classify();
+  }
 
   NbisDetection found;
   if (detector_(workImage_.data(), workImage_.width(), workImage_.height(), pixelDepth_,

@@ -150,6 +150,9 @@ class RdModuleExtract : public RdTemplate {
 
  private:
   int fail(int code);  // clearResults, then code
+  // Classifies the work image with the shared classifier into
+  // fingerprintClass (unknown below classConfidenceMin or on failure).
+  void classify();
   void releaseDisplayImages();
 
   nbis::LFSPARMS lfsParms_;

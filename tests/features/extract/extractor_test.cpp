@@ -4,12 +4,16 @@
 #include <gtest/gtest.h>
 
 #include <cstring>
+#include <fstream>
 #include <memory>
 #include <vector>
 
 #include "features/extract/detection_fixtures.h"
 #include "features/extract/rd_module_extract.h"
 #include "features/formats/serializer_registry.h"
+#include "nbis/pcasys/pcasys_lib.h"
+#include "support/temp_folder.h"
+#include "support/test_data.h"
 
 namespace ridgel::test {
 namespace {
@@ -144,15 +148,6 @@ TEST_F(ExtractorTest, DetectorFailureClearsTheTemplate) {
   EXPECT_EQ(kExtractNoImage, extractor->getBinaryImage(&buffer, &w, &h));
 }
 
-TEST_F(ExtractorTest, ClassificationNotBuiltFailsClearly) {
-  fake.plain = goodDetection(200, 200, 30);
-  ExtractOptions o = contextOptions();
-  o.classify = 1;
-  makeExtractor(o);
-  EXPECT_EQ(kExtractClassifierUnavailable, extract(200, 200, 500));
-  EXPECT_EQ(0, extractor->minutiaCount);
-}
-
 TEST_F(ExtractorTest, CoresAndDeltasFollowTheRidgeMinutiaeOutsideTheGraph) {
   fake.plain = goodDetection(320, 320, 30);
   fake.plain.directionMap = orientationFieldMap(40, 40, {{12.5, 15.5, 1}, {27.5, 24.5, -1}});
@@ -216,6 +211,30 @@ TEST_F(ExtractorTest, RidgeMapTracesRidgesLinksMinutiaeAndFillsPolylines) {
   // The next extraction starts from an empty ridge vector.
   ASSERT_EQ(kExtractOk, extract(kSide, kSide, 500));
   EXPECT_EQ(14u, extractor->ridges->size());
+}
+
+// The classifier's weights folder: missing, holding only the MLP set (the
+// library's set needs the PNN prototypes), too long, or with a truncated
+// transform matrix; each gives -4 without a crash and leaves the shared
+// classifier unset, so destroying the extractor releases nothing.
+TEST_F(ExtractorTest, UnloadableClassifierWeightsGiveMinusFour) {
+  const std::string mlp = dataPath("pcasys-ref/weights/mlp/");
+  const test::TempFolder truncatedFolder;
+  { std::ofstream(truncatedFolder.file("pnn_tmat.bin"), std::ios::binary) << "cut\nm b\n\0\0"; }
+  const std::string folders[] = {"/nonexistent/", mlp, std::string(300, 'x'),
+                                 truncatedFolder.path() + "/"};
+  for (const std::string& folder : folders) {
+    ExtractOptions o = contextOptions();
+    o.classify = 1;
+    std::strncpy(o.classifierFolder, folder.c_str(), sizeof o.classifierFolder - 1);
+    makeExtractor(o);
+    fake.plain = goodDetection(200, 200, 30);
+    EXPECT_EQ(kExtractClassifierUnavailable, extract(200, 200, 500)) << folder;
+    EXPECT_EQ(0, extractor->minutiaCount);
+    EXPECT_EQ(kClassUnknown, extractor->fingerprintClass);
+    EXPECT_FALSE(nbis::pcasys_lib_ready());
+    extractor.reset();
+  }
 }
 
 TEST_F(ExtractorTest, CentringShiftsTemplateAndAccessUndoesIt) {
