@@ -14,15 +14,18 @@ namespace {
 // recognise a record and to find its declared length.
 constexpr std::size_t kHeaderSlack = 4096;
 
-// Whether every format that recognises the record declares a length that
-// ends inside the first `length` bytes of `bytes`.
+// Whether no format that recognises the record declares a length beyond the
+// first `length` bytes of `bytes`. A format that declares none is skipped
+// by the exports' reader as well. The headers that declare lengths lie
+// inside the first kHeaderSlack bytes, so they are read here as the
+// exports read them.
 bool recordEndsInside(const std::vector<unsigned char>& bytes, std::size_t length) {
   for (int i = 0; listaSerializadores[i] != nullptr; ++i) {
     const SerializadorTemplate* format = listaSerializadores[i];
     const ByteView probe(bytes.data(), std::min(bytes.size(), format->maxRecordLength()));
     if (!format->reconhece(probe)) continue;
     const std::size_t declared = format->declaredLength(probe);
-    if (declared == 0 || declared > length) return false;
+    if (declared > length) return false;
   }
   return true;
 }

@@ -71,8 +71,8 @@ class StringChars {
 // read as far as the record's header declares, which may be further than a
 // short or damaged Java array reaches. The bytes are copied into a buffer
 // with a zero-filled tail that covers every header read; when a format that
-// recognises them declares a record that does not end inside the array (or
-// cannot tell its length), the export gets only zero bytes instead and
+// recognises them declares a record that does not end inside the array, the
+// export gets only zero bytes instead and
 // answers as it does for any template it cannot read.
 class TemplateBytes {
  public:
