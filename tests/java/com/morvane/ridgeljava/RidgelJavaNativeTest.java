@@ -267,6 +267,9 @@ public final class RidgelJavaNativeTest {
                     "enroll null image");
         checkEquals(-5, RidgelJavaNative.RdEnroll(raw, w, h, 500, new byte[2000], new int[] {2000}, new int[0], 0, 0),
                     "enroll into an empty quality");
+        // Enrollment takes the format before the context: context 32 is refused.
+        checkEquals(-112, RidgelJavaNative.RdEnroll(raw, w, h, 500, new byte[2000], new int[] {2000}, new int[1], 0, 32),
+                    "enroll on context 32");
         checkEquals(0, RidgelJavaNative.RdFinalize(), "RdFinalize");
     }
 
