@@ -8,14 +8,14 @@
 #include <thread>
 #include <vector>
 
-#include "ridgel/ridgel_capture.h"
+#include "frontend/capture/capture_object_base.h"
 
 namespace {
 
 constexpr int kWidth = 400;
 constexpr int kHeight = 300;
 
-class JavaTestCapture : public RdCaptureBase {
+class JavaTestCapture : public ridgel::CaptureObjectBase {
  public:
   ~JavaTestCapture() override { joinAll(); }
 
@@ -49,22 +49,6 @@ class JavaTestCapture : public RdCaptureBase {
     return RD_CAP_OK;
   }
   const char* getName() override { return "JvTs"; }
-  int getSensorInfo(const char*, const char**) override { return RD_CAP_NOT_SUPPORTED; }
-  int reserved8(const char*) override { return RD_CAP_NOT_SUPPORTED; }
-  int reserved9(const char*, unsigned char) override { return RD_CAP_NOT_SUPPORTED; }
-  int reserved10(const char*, void*) override { return RD_CAP_NOT_SUPPORTED; }
-  int setSensorOption(const char*, unsigned char) override { return RD_CAP_NOT_SUPPORTED; }
-  int getSensorOption(const char*, unsigned char*) override { return RD_CAP_NOT_SUPPORTED; }
-  int reserved13(const char*, unsigned char) override { return RD_CAP_NOT_SUPPORTED; }
-  int reserved14(const char*, void*) override { return RD_CAP_NOT_SUPPORTED; }
-  int reserved15(const char*, int) override { return RD_CAP_NOT_SUPPORTED; }
-  int reserved16(const char*, int) override { return RD_CAP_NOT_SUPPORTED; }
-  int reserved17(const char*, int) override { return RD_CAP_NOT_SUPPORTED; }
-  int reserved18(const char*, int) override { return RD_CAP_NOT_SUPPORTED; }
-  int reserved19(const char*, unsigned char) override { return RD_CAP_NOT_SUPPORTED; }
-  int reserved20(const char*, void*) override { return RD_CAP_NOT_SUPPORTED; }
-  int reserved21(const char*, unsigned char, unsigned char) override { return RD_CAP_NOT_SUPPORTED; }
-  int reserved22(const char*, void*, void*) override { return RD_CAP_NOT_SUPPORTED; }
 
  private:
   void joinAll() {

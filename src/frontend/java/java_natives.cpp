@@ -35,6 +35,15 @@ unsigned char* imageOrNull(const ByteElements& image, int width, int height, int
   return holdsImage(image.length(), width, height, channels) ? image.get() : nullptr;
 }
 
+// A parameter getter: threshold and rotation tolerance into element 0 of
+// each array.
+int getParameters(JNIEnv* env, jintArray threshold, jintArray rotationMax, jint context,
+                  int (*get)(int*, int*, int)) {
+  IntElements t(env, threshold);
+  IntElements r(env, rotationMax);
+  return get(t.get(), r.get(), context);
+}
+
 }  // namespace
 
 extern "C" {
@@ -128,18 +137,14 @@ JNIEXPORT jint JNICALL Java_com_morvane_ridgeljava_RidgelJavaNative_RdSetVerifyP
 JNIEXPORT jint JNICALL Java_com_morvane_ridgeljava_RidgelJavaNative_RdGetIdentifyParameters(
     JNIEnv* env, jclass, jintArray threshold, jintArray rotationMax, jint context) {
   return guarded([&] {
-    IntElements t(env, threshold);
-    IntElements r(env, rotationMax);
-    return RdGetIdentifyParameters(t.get(), r.get(), context);
+    return getParameters(env, threshold, rotationMax, context, RdGetIdentifyParameters);
   });
 }
 
 JNIEXPORT jint JNICALL Java_com_morvane_ridgeljava_RidgelJavaNative_RdGetVerifyParameters(
     JNIEnv* env, jclass, jintArray threshold, jintArray rotationMax, jint context) {
   return guarded([&] {
-    IntElements t(env, threshold);
-    IntElements r(env, rotationMax);
-    return RdGetVerifyParameters(t.get(), r.get(), context);
+    return getParameters(env, threshold, rotationMax, context, RdGetVerifyParameters);
   });
 }
 
