@@ -1,0 +1,341 @@
+package com.morvane.ridgeljava;
+
+import java.nio.file.Files;
+import java.nio.file.Path;
+import java.nio.file.Paths;
+import java.util.ArrayList;
+import java.util.Arrays;
+import java.util.List;
+import java.util.concurrent.TimeUnit;
+
+/**
+ * Checks the Java binding against the C API. Run with -Xcheck:jni and
+ * -Djava.library.path set to a folder holding libridgeljava.so and the test
+ * capture plug-in; the one argument is the folder of java_reference_outputs.
+ * Prints "N passed, N failed" and exits non-zero on any failure.
+ */
+public final class RidgelJavaNativeTest {
+    private static int passed;
+    private static int failed;
+
+    private static void check(boolean ok, String what) {
+        if (ok) {
+            passed++;
+        } else {
+            failed++;
+            System.out.println("FAILED: " + what);
+        }
+    }
+
+    private static void checkEquals(long expected, long actual, String what) {
+        check(expected == actual, what + ": expected " + expected + ", got " + actual);
+    }
+
+    /** One capture event as Java received it. */
+    private static final class Event {
+        final String kind;
+        final String sensor;
+        final int value;
+        final Thread thread;
+        final byte[] image;
+        final int width;
+        final int height;
+        final int res;
+
+        Event(String kind, String sensor, int value, byte[] image, int width, int height, int res) {
+            this.kind = kind;
+            this.sensor = sensor;
+            this.value = value;
+            this.thread = Thread.currentThread();
+            this.image = image;
+            this.width = width;
+            this.height = height;
+            this.res = res;
+        }
+    }
+
+    /** Records every event; the first finger-down throws. */
+    private static final class Recorder implements RidgelJavaNative.CaptureListener {
+        private final List<Event> events = new ArrayList<>();
+        private boolean thrown;
+
+        @Override
+        public synchronized void onStatus(String sensor, int event) {
+            events.add(new Event("status", sensor, event, null, 0, 0, 0));
+            notifyAll();
+        }
+
+        @Override
+        public synchronized void onFinger(String sensor, int event) {
+            events.add(new Event("finger", sensor, event, null, 0, 0, 0));
+            notifyAll();
+            if (event == 11 && !thrown) {
+                thrown = true;
+                throw new IllegalStateException("a callback that throws");
+            }
+        }
+
+        @Override
+        public synchronized void onImage(String sensor, int width, int height, byte[] image, int res) {
+            events.add(new Event("image", sensor, 0, image, width, height, res));
+            notifyAll();
+        }
+
+        /** Waits until count events are recorded (at most 10 s); returns a copy. */
+        synchronized List<Event> await(int count) throws InterruptedException {
+            long deadline = System.nanoTime() + TimeUnit.SECONDS.toNanos(10);
+            while (events.size() < count) {
+                long left = deadline - System.nanoTime();
+                if (left <= 0) break;
+                TimeUnit.NANOSECONDS.timedWait(this, left);
+            }
+            return new ArrayList<>(events);
+        }
+
+        synchronized void clear() {
+            events.clear();
+        }
+    }
+
+    public static void main(String[] args) throws Exception {
+        Path reference = Paths.get(args[0]);
+        versionAndContexts();
+        templatesMatchTheCApi(reference);
+        badArguments(reference);
+        capture();
+        System.out.println(passed + " passed, " + failed + " failed");
+        System.exit(failed == 0 ? 0 : 1);
+    }
+
+    private static void versionAndContexts() {
+        int[] major = {-1};
+        int[] minor = {-1};
+        RidgelJavaNative.RdGetRidgelVersion(major, minor);
+        check(major[0] == 6 && minor[0] == 0, "version 6.0, got " + major[0] + "." + minor[0]);
+        checkEquals(-5, RidgelJavaNative.RdGetRidgelVersion(null, minor), "version with a null array");
+
+        checkEquals(-2, RidgelJavaNative.RdCreateContext(new int[1]), "context before RdInitialize");
+        checkEquals(0, RidgelJavaNative.RdInitialize(), "RdInitialize");
+        checkEquals(-5, RidgelJavaNative.RdCreateContext(null), "context into null");
+        checkEquals(-5, RidgelJavaNative.RdCreateContext(new int[0]), "context into an empty array");
+        int[] id = {-1};
+        checkEquals(0, RidgelJavaNative.RdCreateContext(id), "RdCreateContext");
+        check(id[0] >= 1 && id[0] <= 31, "new context id in element 0, got " + id[0]);
+        checkEquals(0, RidgelJavaNative.RdDestroyContext(id[0]), "RdDestroyContext");
+        checkEquals(-112, RidgelJavaNative.RdDestroyContext(32), "context 32");
+
+        checkEquals(0, RidgelJavaNative.RdSetVerifyParameters(60, 45, 0), "RdSetVerifyParameters");
+        int[] threshold = {0};
+        int[] rotation = {0};
+        checkEquals(0, RidgelJavaNative.RdGetVerifyParameters(threshold, rotation, 0), "RdGetVerifyParameters");
+        check(threshold[0] == 60 && rotation[0] == 45,
+              "verify parameters 60/45, got " + threshold[0] + "/" + rotation[0]);
+        checkEquals(-5, RidgelJavaNative.RdGetIdentifyParameters(threshold, null, 0), "identify parameters into null");
+        checkEquals(0, RidgelJavaNative.RdFinalize(), "RdFinalize");
+    }
+
+    private static int[] dimensions(List<String> summary, String print) {
+        for (String line : summary) {
+            String[] f = line.split(" ");
+            if (f[0].equals(print)) {
+                return new int[] {Integer.parseInt(f[1]), Integer.parseInt(f[2]), Integer.parseInt(f[3])};
+            }
+        }
+        throw new IllegalArgumentException(print);
+    }
+
+    private static int[] result(List<String> summary, String what) {
+        for (String line : summary) {
+            String[] f = line.split(" ");
+            if (f[0].equals(what)) return new int[] {Integer.parseInt(f[1]), Integer.parseInt(f[2])};
+        }
+        throw new IllegalArgumentException(what);
+    }
+
+    /** Extraction, conversion, verification and identification give the C API's bytes and scores. */
+    private static void templatesMatchTheCApi(Path dir) throws Exception {
+        List<String> summary = Files.readAllLines(dir.resolve("reference.txt"));
+        checkEquals(0, RidgelJavaNative.RdInitialize(), "RdInitialize");
+        // A context id distinct from every format code, so that swapped
+        // context and format arguments fail.
+        int[] id = {0};
+        RidgelJavaNative.RdCreateContext(id);
+        int context = id[0];
+
+        byte[][] templates = new byte[2][];
+        for (int i = 1; i <= 2; i++) {
+            int[] dims = dimensions(summary, "print" + i);
+            byte[] raw = Files.readAllBytes(dir.resolve("print" + i + ".gray"));
+            byte[] tpt = new byte[2000];
+            int[] size = {2000};
+            int quality = RidgelJavaNative.RdExtract(raw, dims[0], dims[1], 500, tpt, size, context, 200);
+            checkEquals(dims[2], quality, "quality class of print " + i);
+            byte[] expected = Files.readAllBytes(dir.resolve("print" + i + ".iso"));
+            checkEquals(expected.length, size[0], "template length of print " + i);
+            check(Arrays.equals(expected, Arrays.copyOf(tpt, size[0])), "ISO template bytes of print " + i);
+            templates[i - 1] = Arrays.copyOf(tpt, size[0]);
+        }
+
+        byte[] ansi = new byte[2000];
+        int[] ansiSize = {2000};
+        checkEquals(0, RidgelJavaNative.RdTemplateConvert(templates[0], ansi, ansiSize, context, 201), "convert");
+        check(Arrays.equals(Files.readAllBytes(dir.resolve("print1.ansi")), Arrays.copyOf(ansi, ansiSize[0])),
+              "ANSI bytes");
+
+        int[] verify = result(summary, "verify");
+        int[] score = {-1};
+        checkEquals(verify[0], RidgelJavaNative.RdVerify(templates[0], templates[1], score, context), "verify");
+        checkEquals(verify[1], score[0], "verify score");
+
+        int[] identify = result(summary, "identify");
+        checkEquals(0, RidgelJavaNative.RdIdentifyPrepare(templates[0], context), "identify prepare");
+        score[0] = -1;
+        checkEquals(identify[0], RidgelJavaNative.RdIdentify(templates[1], score, context), "identify");
+        checkEquals(identify[1], score[0], "identify score");
+
+        int[] dims = dimensions(summary, "print1");
+        byte[] raw = Files.readAllBytes(dir.resolve("print1.gray"));
+        byte[] rgb = new byte[dims[0] * dims[1] * 3];
+        checkEquals(0, RidgelJavaNative.RdBiometricDisplay(templates[0], raw, dims[0], dims[1], 500, rgb, context),
+                    "display with the last match");
+        boolean drawn = false;
+        for (int i = 0; i < raw.length && !drawn; i++) {
+            drawn = rgb[3 * i] != raw[i] || rgb[3 * i + 1] != raw[i] || rgb[3 * i + 2] != raw[i];
+        }
+        check(drawn, "display draws over the image");
+
+        checkEquals(0, RidgelJavaNative.RdStartEnroll(context), "RdStartEnroll");
+        checkEquals(0, RidgelJavaNative.RdDestroyContext(context), "destroy");
+        checkEquals(0, RidgelJavaNative.RdFinalize(), "RdFinalize");
+    }
+
+    /** Nulls, empty outputs, short arrays and too-large capacities never reach past a Java array. */
+    private static void badArguments(Path dir) throws Exception {
+        List<String> summary = Files.readAllLines(dir.resolve("reference.txt"));
+        int[] dims = dimensions(summary, "print1");
+        int w = dims[0];
+        int h = dims[1];
+        byte[] raw = Files.readAllBytes(dir.resolve("print1.gray"));
+        byte[] iso = Files.readAllBytes(dir.resolve("print1.iso"));
+
+        checkEquals(-2, RidgelJavaNative.RdExtract(null, w, h, 500, new byte[2000], new int[] {2000}, 0, 0),
+                    "null image before RdInitialize");
+        checkEquals(0, RidgelJavaNative.RdInitialize(), "RdInitialize");
+        int[] size = {2000};
+        checkEquals(-5, RidgelJavaNative.RdExtract(null, w, h, 500, new byte[2000], size, 0, 0), "null image");
+        checkEquals(-5, RidgelJavaNative.RdExtract(raw, w, h, 500, null, size, 0, 0), "null template");
+        checkEquals(-5, RidgelJavaNative.RdExtract(raw, w, h, 500, new byte[2000], null, 0, 0), "null size");
+        checkEquals(-5, RidgelJavaNative.RdExtract(raw, w, h, 500, new byte[2000], new int[0], 0, 0), "empty size");
+        checkEquals(-5, RidgelJavaNative.RdExtract(Arrays.copyOf(raw, w * h - 1), w, h, 500, new byte[2000], size, 0, 0),
+                    "image one byte short");
+        byte[] small = new byte[16];
+        int[] capacity = {2000};
+        checkEquals(-114, RidgelJavaNative.RdExtract(raw, w, h, 500, small, capacity, 0, 200),
+                    "capacity beyond the array");
+        check(Arrays.equals(new byte[16], small), "nothing written into the short template array");
+
+        int[] score = {0};
+        checkEquals(-5, RidgelJavaNative.RdVerify(null, iso, score, 0), "verify null query");
+        checkEquals(-5, RidgelJavaNative.RdVerify(iso, null, score, 0), "verify null reference");
+        checkEquals(-5, RidgelJavaNative.RdVerify(iso, iso, new int[0], 0), "verify into an empty score");
+        checkEquals(-5, RidgelJavaNative.RdIdentifyPrepare(null, 0), "prepare null");
+        checkEquals(-5, RidgelJavaNative.RdTemplateConvert(null, new byte[2000], new int[] {2000}, 0, 201),
+                    "convert null");
+        int[] newSize = {2000};
+        checkEquals(-114, RidgelJavaNative.RdTemplateConvert(iso, new byte[8], newSize, 0, 201),
+                    "convert into a short array");
+
+        // A record cut short: its header declares more bytes than the array holds.
+        byte[] cut = Arrays.copyOf(iso, iso.length / 2);
+        int[] cutScore = {0};
+        int cutResult = RidgelJavaNative.RdVerify(cut, iso, cutScore, 0);
+        check(cutResult < 0, "verify of a cut record fails, got " + cutResult);
+        checkEquals(-208, RidgelJavaNative.RdTemplateConvert(cut, new byte[2000], new int[] {2000}, 0, 201),
+                    "convert of a cut record");
+        checkEquals(-208, RidgelJavaNative.RdTemplateConvert(new byte[0], new byte[2000], new int[] {2000}, 0, 201),
+                    "convert of an empty array");
+
+        byte[] rgb = new byte[w * h * 3];
+        checkEquals(-5, RidgelJavaNative.RdBiometricDisplay(iso, raw, w, h, 500, Arrays.copyOf(rgb, rgb.length - 1), -1),
+                    "RGB one byte short");
+        checkEquals(-5, RidgelJavaNative.RdBiometricDisplay(iso, Arrays.copyOf(raw, 10), w, h, 500, rgb, -1),
+                    "display image short");
+        checkEquals(-5, RidgelJavaNative.RdBiometricDisplay(null, raw, w, h, 500, rgb, -1), "display null template");
+        checkEquals(0, RidgelJavaNative.RdBiometricDisplay(iso, raw, w, h, 500, rgb, -1), "display without a context");
+
+        checkEquals(-5, RidgelJavaNative.RdEnroll(null, w, h, 500, new byte[2000], new int[] {2000}, new int[1], 0, 0),
+                    "enroll null image");
+        checkEquals(-5, RidgelJavaNative.RdEnroll(raw, w, h, 500, new byte[2000], new int[] {2000}, new int[0], 0, 0),
+                    "enroll into an empty quality");
+        // Enrollment takes the format before the context: context 32 is refused.
+        checkEquals(-112, RidgelJavaNative.RdEnroll(raw, w, h, 500, new byte[2000], new int[] {2000}, new int[1], 0, 32),
+                    "enroll on context 32");
+        checkEquals(0, RidgelJavaNative.RdFinalize(), "RdFinalize");
+    }
+
+    private static List<Event> sensorEvents(List<Event> events, String sensor) {
+        List<Event> out = new ArrayList<>();
+        for (Event e : events) {
+            if (e.sensor.equals(sensor)) out.add(e);
+        }
+        return out;
+    }
+
+    /** Plug-in events reach Java on the plug-in's threads and on the caller's own. */
+    private static void capture() throws Exception {
+        Recorder recorder = new Recorder();
+        RidgelJavaNative.setCaptureListener(recorder);
+        Thread main = Thread.currentThread();
+
+        checkEquals(-5, RidgelJavaNative.RdCapStartCapture(null), "start with a null id");
+        checkEquals(-2, RidgelJavaNative.RdCapFinalize(), "finalize before initialise");
+        checkEquals(0, RidgelJavaNative.RdCapInitialize(), "RdCapInitialize");
+        List<Event> events = recorder.await(2);
+        check(sensorEvents(events, "File").isEmpty(), "the File device's event is not delivered");
+        List<Event> sync = sensorEvents(events, "JvTs00");
+        check(sync.size() == 1 && sync.get(0).value == 21 && sync.get(0).thread == main,
+              "synchronous plug event on the calling Java thread");
+        List<Event> async = sensorEvents(events, "JvTs01");
+        check(async.size() == 1 && async.get(0).value == 21 && async.get(0).thread != main,
+              "plug event from a native thread");
+        // The calling thread is still attached and usable after a callback ran on it.
+        int[] major = {0};
+        RidgelJavaNative.RdGetRidgelVersion(major, new int[1]);
+        checkEquals(6, major[0], "natives still work on the Java thread after its callback");
+
+        recorder.clear();
+        checkEquals(0, RidgelJavaNative.RdCapStartCapture("JvTs01"), "start capture");
+        events = recorder.await(3);
+        checkEquals(3, events.size(), "finger down, image, finger up");
+        if (events.size() == 3) {
+            Event down = events.get(0);
+            Event image = events.get(1);
+            Event up = events.get(2);
+            check(down.kind.equals("finger") && down.value == 11 && down.thread != main, "finger down (it throws)");
+            check(image.kind.equals("image") && image.thread != main, "image after a throwing callback");
+            check(image.width == 400 && image.height == 300 && image.res == 500 && image.image.length == 120000,
+                  "a 400 x 300 image as a new byte[120000]");
+            boolean pixels = true;
+            for (int y = 0; y < 300 && pixels; y++) {
+                for (int x = 0; x < 400 && pixels; x++) {
+                    pixels = image.image[y * 400 + x] == (byte) (x + 3 * y);
+                }
+            }
+            check(pixels, "image pixels");
+            check(up.kind.equals("finger") && up.value == 10, "finger up after a throwing callback");
+        }
+        checkEquals(0, RidgelJavaNative.RdCapStopCapture("JvTs01"), "stop capture");
+        checkEquals(-5, RidgelJavaNative.RdCapStopCapture(null), "stop with a null id");
+        checkEquals(-204, RidgelJavaNative.RdCapStartCapture("Nope1"), "start an unknown sensor");
+
+        // A second round: the same class is recorded again; events keep coming.
+        checkEquals(0, RidgelJavaNative.RdCapFinalize(), "RdCapFinalize");
+        checkEquals(-2, RidgelJavaNative.RdCapFinalize(), "RdCapFinalize twice");
+        recorder.clear();
+        checkEquals(0, RidgelJavaNative.RdCapInitialize(), "RdCapInitialize again");
+        events = recorder.await(2);
+        checkEquals(1, sensorEvents(events, "JvTs01").size(), "native-thread event after re-initialising");
+        checkEquals(0, RidgelJavaNative.RdCapFinalize(), "RdCapFinalize");
+        RidgelJavaNative.setCaptureListener(null);
+    }
+}
