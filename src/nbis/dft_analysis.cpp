@@ -35,26 +35,54 @@ void sum_four_waves(const int* rowsums, int wavelen, const double* const* wave_c
   sinpart[3] = s3;
 }
 
-}  // namespace
+// Sets out up for nwaves x ndirs powers.
+void size_powers(DftPowers* out, const DftWaves& dftwaves, int ndirs, int size) {
+  out->nwaves = std::min(dftwaves.nwaves, kMaxDftWaves);
+  out->ndirs = ndirs;
+  out->powers.resize(static_cast<size_t>(out->nwaves) * ndirs);
+  out->rowsums.resize(size);
+}
 
-void dft_dir_powers(DftPowers* out, const unsigned char* pdata, int offset,
-                    const DftWaves& dftwaves, const RotGrids& dftgrids) {
-  const int size = dftgrids.grid_w;
-  const int ndirs = dftgrids.ngrids;
-  const int nwaves = std::min(dftwaves.nwaves, kMaxDftWaves);
+// Power of each wave along direction dir from that direction's row sums
+// (out->rowsums). Every wave's sums run over the rows in NBIS's order; the
+// waves are interleaved so their independent sums proceed side by side.
+void wave_powers(DftPowers* out, int dir, const DftWaves& dftwaves) {
+  const int nwaves = out->nwaves;
+  const int ndirs = out->ndirs;
+  const int* rowsums = out->rowsums.data();
   const double* wave_cos[kMaxDftWaves] = {};
   const double* wave_sin[kMaxDftWaves] = {};
   for (int w = 0; w < nwaves; ++w) {
     wave_cos[w] = dftwaves.waves[w].cos.data();
     wave_sin[w] = dftwaves.waves[w].sin.data();
   }
-  out->nwaves = nwaves;
-  out->ndirs = ndirs;
-  out->powers.resize(static_cast<size_t>(nwaves) * ndirs);
-  out->rowsums.resize(size);
+  double cospart[kMaxDftWaves] = {};
+  double sinpart[kMaxDftWaves] = {};
+  if (nwaves == kMaxDftWaves) {
+    sum_four_waves(rowsums, dftwaves.wavelen, wave_cos, wave_sin, cospart, sinpart);
+  } else {
+    for (int i = 0; i < dftwaves.wavelen; ++i) {
+      const int rowsum = rowsums[i];
+      for (int w = 0; w < nwaves; ++w) {
+        cospart[w] += rowsum * wave_cos[w][i];
+        sinpart[w] += rowsum * wave_sin[w][i];
+      }
+    }
+  }
+  for (int w = 0; w < nwaves; ++w) {
+    out->powers[w * ndirs + dir] = cospart[w] * cospart[w] + sinpart[w] * sinpart[w];
+  }
+}
+
+}  // namespace
+
+void dft_dir_powers(DftPowers* out, const unsigned char* pdata, int offset,
+                    const DftWaves& dftwaves, const RotGrids& dftgrids) {
+  const int size = dftgrids.grid_w;
+  const int ndirs = dftgrids.ngrids;
+  size_powers(out, dftwaves, ndirs, size);
   const unsigned char* window = pdata + offset;
   int* rowsums = out->rowsums.data();
-
   for (int dir = 0; dir < ndirs; ++dir) {
     // Sum the pixels along each rotated row of the window.
     const int* grid = dftgrids.grid(dir);
@@ -63,25 +91,18 @@ void dft_dir_powers(DftPowers* out, const unsigned char* pdata, int offset,
       for (int ix = 0; ix < size; ++ix) sum += window[grid[ix]];
       rowsums[iy] = sum;
     }
-    // Power of each wave over the row sums. Every wave's sums run over the
-    // rows in NBIS's order; the waves are interleaved so their independent
-    // sums proceed side by side.
-    double cospart[kMaxDftWaves] = {};
-    double sinpart[kMaxDftWaves] = {};
-    if (nwaves == kMaxDftWaves) {
-      sum_four_waves(rowsums, dftwaves.wavelen, wave_cos, wave_sin, cospart, sinpart);
-    } else {
-      for (int i = 0; i < dftwaves.wavelen; ++i) {
-        const int rowsum = rowsums[i];
-        for (int w = 0; w < nwaves; ++w) {
-          cospart[w] += rowsum * wave_cos[w][i];
-          sinpart[w] += rowsum * wave_sin[w][i];
-        }
-      }
-    }
-    for (int w = 0; w < nwaves; ++w) {
-      out->powers[w * ndirs + dir] = cospart[w] * cospart[w] + sinpart[w] * sinpart[w];
-    }
+    wave_powers(out, dir, dftwaves);
+  }
+}
+
+void dft_dir_powers(DftPowers* out, const DftRowSums& rowsums, int window,
+                    const DftWaves& dftwaves, const RotGrids& dftgrids) {
+  const int size = dftgrids.grid_w;
+  const int ndirs = dftgrids.ngrids;
+  size_powers(out, dftwaves, ndirs, size);
+  for (int dir = 0; dir < ndirs; ++dir) {
+    for (int iy = 0; iy < size; ++iy) out->rowsums[iy] = rowsums.sum(dir, iy, window);
+    wave_powers(out, dir, dftwaves);
   }
 }
 
