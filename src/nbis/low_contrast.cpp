@@ -12,10 +12,24 @@ int low_contrast_block(int offset, int windowsize, const unsigned char* pdata, i
       (lfsparms.percentile_min_max / 100.0) * static_cast<double>(numpix - 1), kTruncScale);
   const int prctthresh = sround(threshold);
 
-  int histogram[kSixBitPixelLimit] = {};
+  // Four partial histograms, so that runs of equal pixels do not wait on
+  // each other's counts.
+  constexpr int kMask = kSixBitPixelLimit - 1;
+  int partial[4][kSixBitPixelLimit] = {};
   const unsigned char* row = pdata + offset;
   for (int y = 0; y < windowsize; ++y, row += pw) {
-    for (int x = 0; x < windowsize; ++x) ++histogram[row[x] & (kSixBitPixelLimit - 1)];
+    int x = 0;
+    for (; x + 4 <= windowsize; x += 4) {
+      ++partial[0][row[x] & kMask];
+      ++partial[1][row[x + 1] & kMask];
+      ++partial[2][row[x + 2] & kMask];
+      ++partial[3][row[x + 3] & kMask];
+    }
+    for (; x < windowsize; ++x) ++partial[0][row[x] & kMask];
+  }
+  int histogram[kSixBitPixelLimit];
+  for (int v = 0; v < kSixBitPixelLimit; ++v) {
+    histogram[v] = partial[0][v] + partial[1][v] + partial[2][v] + partial[3][v];
   }
 
   // Pixel values at the lower and upper percentiles (the window has numpix
