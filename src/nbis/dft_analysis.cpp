@@ -2,6 +2,11 @@
 #include "nbis/dft_analysis.h"
 
 #include <algorithm>
+#include <cstddef>
+
+#if defined(__SSE2__)
+#include <emmintrin.h>
+#endif
 
 #include "nbis/lfs_constants.h"
 
@@ -9,30 +14,46 @@ namespace ridgel::nbis {
 
 namespace {
 
-// The sums of the usual four waves, kept in registers.
-void sum_four_waves(const int* rowsums, int wavelen, const double* const* wave_cos,
-                    const double* const* wave_sin, double* cospart, double* sinpart) {
-  double c0 = 0.0, c1 = 0.0, c2 = 0.0, c3 = 0.0;
-  double s0 = 0.0, s1 = 0.0, s2 = 0.0, s3 = 0.0;
-  for (int i = 0; i < wavelen; ++i) {
-    const int r = rowsums[i];
-    c0 += r * wave_cos[0][i];
-    s0 += r * wave_sin[0][i];
-    c1 += r * wave_cos[1][i];
-    s1 += r * wave_sin[1][i];
-    c2 += r * wave_cos[2][i];
-    s2 += r * wave_sin[2][i];
-    c3 += r * wave_cos[3][i];
-    s3 += r * wave_sin[3][i];
+// The cosine and sine sums of the usual four waves over the row sums at
+// rowsums[i * step], from the waves' interleaved samples: one lane per sum,
+// each taken over the rows in order, as a plain loop would.
+template <typename Sum>
+void sum_four_waves(const Sum* rowsums, std::ptrdiff_t step, int wavelen, const double* pairs,
+                    double* cospart, double* sinpart) {
+#if defined(__SSE2__)
+  __m128d acc0 = _mm_setzero_pd(), acc1 = _mm_setzero_pd();
+  __m128d acc2 = _mm_setzero_pd(), acc3 = _mm_setzero_pd();
+  for (int i = 0; i < wavelen; ++i, pairs += 2 * kMaxDftWaves) {
+    const __m128d r = _mm_set1_pd(static_cast<double>(rowsums[i * step]));
+    acc0 = _mm_add_pd(acc0, _mm_mul_pd(r, _mm_loadu_pd(pairs)));
+    acc1 = _mm_add_pd(acc1, _mm_mul_pd(r, _mm_loadu_pd(pairs + 2)));
+    acc2 = _mm_add_pd(acc2, _mm_mul_pd(r, _mm_loadu_pd(pairs + 4)));
+    acc3 = _mm_add_pd(acc3, _mm_mul_pd(r, _mm_loadu_pd(pairs + 6)));
   }
-  cospart[0] = c0;
-  cospart[1] = c1;
-  cospart[2] = c2;
-  cospart[3] = c3;
-  sinpart[0] = s0;
-  sinpart[1] = s1;
-  sinpart[2] = s2;
-  sinpart[3] = s3;
+  double lanes[2 * kMaxDftWaves];
+  _mm_storeu_pd(lanes, acc0);
+  _mm_storeu_pd(lanes + 2, acc1);
+  _mm_storeu_pd(lanes + 4, acc2);
+  _mm_storeu_pd(lanes + 6, acc3);
+  for (int w = 0; w < kMaxDftWaves; ++w) {
+    cospart[w] = lanes[2 * w];
+    sinpart[w] = lanes[2 * w + 1];
+  }
+#else
+  double c[kMaxDftWaves] = {};
+  double sn[kMaxDftWaves] = {};
+  for (int i = 0; i < wavelen; ++i, pairs += 2 * kMaxDftWaves) {
+    const double r = static_cast<double>(rowsums[i * step]);
+    for (int w = 0; w < kMaxDftWaves; ++w) {
+      c[w] += r * pairs[2 * w];
+      sn[w] += r * pairs[2 * w + 1];
+    }
+  }
+  for (int w = 0; w < kMaxDftWaves; ++w) {
+    cospart[w] = c[w];
+    sinpart[w] = sn[w];
+  }
+#endif
 }
 
 // Sets out up for nwaves x ndirs powers.
@@ -44,28 +65,24 @@ void size_powers(DftPowers* out, const DftWaves& dftwaves, int ndirs, int size) 
 }
 
 // Power of each wave along direction dir from that direction's row sums
-// (out->rowsums). Every wave's sums run over the rows in NBIS's order; the
-// waves are interleaved so their independent sums proceed side by side.
-void wave_powers(DftPowers* out, int dir, const DftWaves& dftwaves) {
+// (rowsums[i * step] for row i). Every wave's sums run over the rows in
+// NBIS's order.
+template <typename Sum>
+void wave_powers(DftPowers* out, int dir, const Sum* rowsums, std::ptrdiff_t step,
+                 const DftWaves& dftwaves) {
   const int nwaves = out->nwaves;
   const int ndirs = out->ndirs;
-  const int* rowsums = out->rowsums.data();
-  const double* wave_cos[kMaxDftWaves] = {};
-  const double* wave_sin[kMaxDftWaves] = {};
-  for (int w = 0; w < nwaves; ++w) {
-    wave_cos[w] = dftwaves.waves[w].cos.data();
-    wave_sin[w] = dftwaves.waves[w].sin.data();
-  }
   double cospart[kMaxDftWaves] = {};
   double sinpart[kMaxDftWaves] = {};
-  if (nwaves == kMaxDftWaves) {
-    sum_four_waves(rowsums, dftwaves.wavelen, wave_cos, wave_sin, cospart, sinpart);
+  if (nwaves == kMaxDftWaves &&
+      dftwaves.pairs.size() == static_cast<size_t>(dftwaves.wavelen) * 2 * kMaxDftWaves) {
+    sum_four_waves(rowsums, step, dftwaves.wavelen, dftwaves.pairs.data(), cospart, sinpart);
   } else {
     for (int i = 0; i < dftwaves.wavelen; ++i) {
-      const int rowsum = rowsums[i];
+      const double rowsum = static_cast<double>(rowsums[i * step]);
       for (int w = 0; w < nwaves; ++w) {
-        cospart[w] += rowsum * wave_cos[w][i];
-        sinpart[w] += rowsum * wave_sin[w][i];
+        cospart[w] += rowsum * dftwaves.waves[w].cos[i];
+        sinpart[w] += rowsum * dftwaves.waves[w].sin[i];
       }
     }
   }
@@ -91,18 +108,15 @@ void dft_dir_powers(DftPowers* out, const unsigned char* pdata, int offset,
       for (int ix = 0; ix < size; ++ix) sum += window[grid[ix]];
       rowsums[iy] = sum;
     }
-    wave_powers(out, dir, dftwaves);
+    wave_powers(out, dir, rowsums, 1, dftwaves);
   }
 }
 
 void dft_dir_powers(DftPowers* out, const DftRowSums& rowsums, int window,
                     const DftWaves& dftwaves, const RotGrids& dftgrids) {
-  const int size = dftgrids.grid_w;
-  const int ndirs = dftgrids.ngrids;
-  size_powers(out, dftwaves, ndirs, size);
-  for (int dir = 0; dir < ndirs; ++dir) {
-    for (int iy = 0; iy < size; ++iy) out->rowsums[iy] = rowsums.sum(dir, iy, window);
-    wave_powers(out, dir, dftwaves);
+  size_powers(out, dftwaves, dftgrids.ngrids, dftgrids.grid_w);
+  for (int dir = 0; dir < dftgrids.ngrids; ++dir) {
+    wave_powers(out, dir, rowsums.rows(dir, window), rowsums.row_step(), dftwaves);
   }
 }
 

@@ -31,10 +31,12 @@ class DftRowSums {
   // would reach outside the buffer's rows or the frame's columns.
   bool compute(int y, int x0, int count);
 
-  // The grid row iy of direction dir summed over window k of the last run.
-  int sum(int dir, int iy, int k) const {
-    return sums_[(static_cast<size_t>(dir) * grid_h_ + iy) * lanes_ + k];
+  // The sums of the grid rows of direction dir over window k of the last
+  // run: row iy's sum at rows(dir, k)[iy * row_step()].
+  const uint16_t* rows(int dir, int k) const {
+    return sums_.data() + static_cast<size_t>(dir) * grid_h_ * lanes_ + k;
   }
+  std::ptrdiff_t row_step() const { return lanes_; }
 
  private:
   int stride_ = 1;
