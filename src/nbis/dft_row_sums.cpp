@@ -18,20 +18,35 @@ constexpr int kLaneBlock = 16;
 constexpr int kLaneBlock = 1;
 #endif
 
-// Sums the bytes at base + rel[0..grid_w) lane by lane into out[0..kLaneBlock).
-void add_row(const uint8_t* base, const ptrdiff_t* rel, int grid_w, uint16_t* out) {
+// Sums the bytes at base + rel[0..grid_w) lane by lane into
+// out[0..kLaneBlock). group bytes at a time are first added as bytes, which
+// cannot overflow when group times the largest pixel stays within a byte.
+void add_row(const uint8_t* base, const ptrdiff_t* rel, int grid_w, int group, uint16_t* out) {
 #if defined(__SSE2__)
   const __m128i zero = _mm_setzero_si128();
   __m128i lo = zero;
   __m128i hi = zero;
-  for (int ix = 0; ix < grid_w; ++ix) {
-    const __m128i v = _mm_loadu_si128(reinterpret_cast<const __m128i*>(base + rel[ix]));
+  const auto load = [base](ptrdiff_t r) {
+    return _mm_loadu_si128(reinterpret_cast<const __m128i*>(base + r));
+  };
+  int ix = 0;
+  if (group >= 4) {
+    for (; ix + 4 <= grid_w; ix += 4) {
+      const __m128i v = _mm_add_epi8(_mm_add_epi8(load(rel[ix]), load(rel[ix + 1])),
+                                     _mm_add_epi8(load(rel[ix + 2]), load(rel[ix + 3])));
+      lo = _mm_add_epi16(lo, _mm_unpacklo_epi8(v, zero));
+      hi = _mm_add_epi16(hi, _mm_unpackhi_epi8(v, zero));
+    }
+  }
+  for (; ix < grid_w; ++ix) {
+    const __m128i v = load(rel[ix]);
     lo = _mm_add_epi16(lo, _mm_unpacklo_epi8(v, zero));
     hi = _mm_add_epi16(hi, _mm_unpackhi_epi8(v, zero));
   }
   _mm_storeu_si128(reinterpret_cast<__m128i*>(out), lo);
   _mm_storeu_si128(reinterpret_cast<__m128i*>(out + 8), hi);
 #else
+  (void)group;
   int sum = 0;
   for (int ix = 0; ix < grid_w; ++ix) sum += base[rel[ix]];
   out[0] = static_cast<uint16_t>(sum);
@@ -56,13 +71,16 @@ void DftRowSums::prepare(const PaddedImage& image, const RotGrids& dftgrids, int
 
   phases_.assign(static_cast<size_t>(stride_) * rows_ * phase_width_ + kLaneBlock, 0);
   const unsigned char* top = image.data() - static_cast<size_t>(first_row_) * width_;
+  int brightest = 0;
   for (int row = 0; row < rows_; ++row) {
     const unsigned char* src = top + static_cast<size_t>(row) * width_;
-    for (int x = 0; x < width_; ++x) {
-      phases_[(static_cast<size_t>(x % stride_) * rows_ + row) * phase_width_ + x / stride_] =
-          src[x];
+    for (int x = 0; x < width_; ++x) brightest = std::max<int>(brightest, src[x]);
+    for (int r = 0; r < stride_; ++r) {
+      uint8_t* dst = phases_.data() + (static_cast<size_t>(r) * rows_ + row) * phase_width_;
+      for (int x = r, j = 0; x < width_; x += stride_, ++j) dst[j] = src[x];
     }
   }
+  byte_group_ = brightest == 0 ? 255 : 255 / brightest;
 
   // Each offset as whole rows plus a column step of at most half a row.
   const size_t n = dftgrids.offsets.size();
@@ -108,7 +126,7 @@ bool DftRowSums::compute(int y, int x0, int count) {
     for (int iy = 0; iy < grid_h_; ++iy) {
       const ptrdiff_t* rel = rel_.data() + (static_cast<size_t>(dir) * grid_h_ + iy) * grid_w_;
       uint16_t* out = sums_.data() + (static_cast<size_t>(dir) * grid_h_ + iy) * lanes_;
-      for (int k = 0; k < lanes_; k += kLaneBlock) add_row(base + k, rel, grid_w_, out + k);
+      for (int k = 0; k < lanes_; k += kLaneBlock) add_row(base + k, rel, grid_w_, byte_group_, out + k);
     }
   }
   return true;

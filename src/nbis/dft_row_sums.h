@@ -52,6 +52,7 @@ class DftRowSums {
   std::vector<uint8_t> phases_;    // stride phases of rows_ rows, with a tail of slack
   std::vector<uint16_t> sums_;     // ngrids * grid_h rows of lanes_ sums
   int lanes_ = 0;                  // count rounded up to the vector width
+  int byte_group_ = 1;             // pixels that may be added as bytes
 };
 
 }  // namespace ridgel::nbis
