@@ -35,28 +35,20 @@ struct ExtractRecord {
   std::string writeError;
 };
 
-// Formats the extraction can be converted into from format 3 without loss.
-bool convertibleFormat(int format) {
-  switch (format) {
-    case RD_TEMPLATE_DEFAULT:
-    case RD_TEMPLATE_FORMAT1:
-    case RD_TEMPLATE_FORMAT2:
-    case RD_TEMPLATE_FORMAT3:
-    case RD_TEMPLATE_CLASSIC:
-    case RD_TEMPLATE_ISO:
-    case RD_TEMPLATE_ANSI:
-      return true;
-    default:
-      return false;
-  }
+// The library's own formats without a quality byte (0, 1 and 2) come out
+// of format 3, which has one, unchanged by a conversion.
+bool ownFormat(int format) {
+  return format == RD_TEMPLATE_DEFAULT || format == RD_TEMPLATE_FORMAT1 ||
+         format == RD_TEMPLATE_FORMAT2 || format == RD_TEMPLATE_FORMAT3;
 }
 
 // Offset of the quality byte of a format-3 template.
 constexpr std::size_t kFormat3QualityByte = 3;
 
 // Extracts one image on one context and writes its template file. The
-// extraction is written in format 3, which keeps the extractor's quality
-// score, then converted into the requested format.
+// library's own formats are extracted in format 3, which keeps the
+// extractor's quality score, then converted into the requested one; the
+// classic, ISO and ANSI records carry the score themselves.
 ExtractRecord extractOne(const tools::SampleFile& sample, const std::string& outDir, int res,
                          int format, int context) {
   ExtractRecord rec;
@@ -66,7 +58,7 @@ ExtractRecord extractOne(const tools::SampleFile& sample, const std::string& out
   rec.width = image.width;
   rec.height = image.height;
 
-  const bool viaFormat3 = convertibleFormat(format);
+  const bool viaFormat3 = ownFormat(format);
   std::vector<std::uint8_t> extracted(tools::kTemplateCapacity);
   int size = tools::kTemplateCapacity;
   const Clock::time_point start = Clock::now();
@@ -108,6 +100,7 @@ ExtractRecord extractOne(const tools::SampleFile& sample, const std::string& out
     tools::readRecordSummary(iso.data(), static_cast<std::size_t>(std::clamp(isoSize, 0, tools::kTemplateCapacity)),
                              &rec.minutiae, &recordQuality);
   }
+  if (!viaFormat3) rec.extractorQuality = recordQuality;
   return rec;
 }
 
