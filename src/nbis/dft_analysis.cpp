@@ -3,6 +3,7 @@
 
 #include <algorithm>
 #include <cstddef>
+#include <cstdint>
 
 #if defined(__SSE2__)
 #include <emmintrin.h>
@@ -55,6 +56,51 @@ void sum_four_waves(const Sum* rowsums, std::ptrdiff_t step, int wavelen, const 
   }
 #endif
 }
+
+#if defined(__SSE2__)
+// sum_four_waves for two directions at once (rows a and b), so that the two
+// sets of sums advance side by side; each lane's additions stay in order.
+void sum_four_waves_two_dirs(const uint16_t* a, const uint16_t* b, std::ptrdiff_t step,
+                             int wavelen, const double* pairs, double* parts_a,
+                             double* parts_b) {
+  __m128d a0 = _mm_setzero_pd(), a1 = _mm_setzero_pd();
+  __m128d a2 = _mm_setzero_pd(), a3 = _mm_setzero_pd();
+  __m128d b0 = _mm_setzero_pd(), b1 = _mm_setzero_pd();
+  __m128d b2 = _mm_setzero_pd(), b3 = _mm_setzero_pd();
+  for (int i = 0; i < wavelen; ++i, pairs += 2 * kMaxDftWaves) {
+    const __m128d ra = _mm_set1_pd(static_cast<double>(a[i * step]));
+    const __m128d rb = _mm_set1_pd(static_cast<double>(b[i * step]));
+    const __m128d w0 = _mm_loadu_pd(pairs);
+    const __m128d w1 = _mm_loadu_pd(pairs + 2);
+    const __m128d w2 = _mm_loadu_pd(pairs + 4);
+    const __m128d w3 = _mm_loadu_pd(pairs + 6);
+    a0 = _mm_add_pd(a0, _mm_mul_pd(ra, w0));
+    b0 = _mm_add_pd(b0, _mm_mul_pd(rb, w0));
+    a1 = _mm_add_pd(a1, _mm_mul_pd(ra, w1));
+    b1 = _mm_add_pd(b1, _mm_mul_pd(rb, w1));
+    a2 = _mm_add_pd(a2, _mm_mul_pd(ra, w2));
+    b2 = _mm_add_pd(b2, _mm_mul_pd(rb, w2));
+    a3 = _mm_add_pd(a3, _mm_mul_pd(ra, w3));
+    b3 = _mm_add_pd(b3, _mm_mul_pd(rb, w3));
+  }
+  _mm_storeu_pd(parts_a, a0);
+  _mm_storeu_pd(parts_a + 2, a1);
+  _mm_storeu_pd(parts_a + 4, a2);
+  _mm_storeu_pd(parts_a + 6, a3);
+  _mm_storeu_pd(parts_b, b0);
+  _mm_storeu_pd(parts_b + 2, b1);
+  _mm_storeu_pd(parts_b + 4, b2);
+  _mm_storeu_pd(parts_b + 6, b3);
+}
+
+// Powers of the four waves from their (cos, sin) part pairs.
+void store_four_powers(DftPowers* out, int dir, const double* parts) {
+  for (int w = 0; w < kMaxDftWaves; ++w) {
+    out->powers[w * out->ndirs + dir] =
+        parts[2 * w] * parts[2 * w] + parts[2 * w + 1] * parts[2 * w + 1];
+  }
+}
+#endif
 
 // Sets out up for nwaves x ndirs powers.
 void size_powers(DftPowers* out, const DftWaves& dftwaves, int ndirs, int size) {
@@ -115,7 +161,22 @@ void dft_dir_powers(DftPowers* out, const unsigned char* pdata, int offset,
 void dft_dir_powers(DftPowers* out, const DftRowSums& rowsums, int window,
                     const DftWaves& dftwaves, const RotGrids& dftgrids) {
   size_powers(out, dftwaves, dftgrids.ngrids, dftgrids.grid_w);
-  for (int dir = 0; dir < dftgrids.ngrids; ++dir) {
+  int dir = 0;
+#if defined(__SSE2__)
+  if (out->nwaves == kMaxDftWaves &&
+      dftwaves.pairs.size() == static_cast<size_t>(dftwaves.wavelen) * 2 * kMaxDftWaves) {
+    for (; dir + 1 < dftgrids.ngrids; dir += 2) {
+      double parts_a[2 * kMaxDftWaves];
+      double parts_b[2 * kMaxDftWaves];
+      sum_four_waves_two_dirs(rowsums.rows(dir, window), rowsums.rows(dir + 1, window),
+                              rowsums.row_step(), dftwaves.wavelen, dftwaves.pairs.data(),
+                              parts_a, parts_b);
+      store_four_powers(out, dir, parts_a);
+      store_four_powers(out, dir + 1, parts_b);
+    }
+  }
+#endif
+  for (; dir < dftgrids.ngrids; ++dir) {
     wave_powers(out, dir, rowsums.rows(dir, window), rowsums.row_step(), dftwaves);
   }
 }
