@@ -15,9 +15,9 @@
 #include <vector>
 
 #include "features/extract/detection_fixtures.h"
+#include "features/extract/fvc_template_checksums.h"
 #include "frontend/library_fixture.h"
 #include "ridgel/ridgel.h"
-#include "fvc_template_checksums.h"
 #include "support/pgm.h"
 #include "support/test_data.h"
 
@@ -26,16 +26,6 @@ namespace {
 
 // Sanitizer builds check every eighth image to keep the run short.
 constexpr int kImageStride = kSanitizerBuild ? 8 : 1;
-
-// 64-bit FNV-1a over the template bytes.
-uint64_t fnv1a(const unsigned char* bytes, int size) {
-  uint64_t h = 0xcbf29ce484222325ull;
-  for (int i = 0; i < size; ++i) {
-    h ^= bytes[i];
-    h *= 0x100000001b3ull;
-  }
-  return h;
-}
 
 class FvcTemplateChecksumTest : public LibraryTest {
  protected:
@@ -61,7 +51,7 @@ TEST_F(FvcTemplateChecksumTest, TemplatesMatchTheRecordedChecksums) {
     int size = static_cast<int>(tpt.size());
     const int quality =
         RdExtract(image->pixels.data(), image->width, image->height, res, tpt.data(), &size, 0);
-    const uint64_t checksum = quality >= 0 ? fnv1a(tpt.data(), size) : 0;
+    const uint64_t checksum = quality >= 0 ? templateChecksum(tpt.data(), size) : 0;
     if (print) {
       std::printf("    {\"%s\", %d, %d, 0x%016" PRIx64 "ull},\n", std::string(expected.image).c_str(),
                   quality, quality >= 0 ? size : 0, checksum);

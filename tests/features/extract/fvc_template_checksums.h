@@ -1,12 +1,23 @@
 // Checksums of the FVC2002 "B" templates as RdExtract wrote them before the
 // extractor's speed work: image, quality class, template size, 64-bit FNV-1a
-// of the template bytes. fvc_template_checksum_test.cpp prints a fresh table.
+// of the template bytes (templateChecksum). fvc_template_checksum_test.cpp
+// prints a fresh table.
 #pragma once
 
 #include <cstdint>
 #include <string_view>
 
 namespace ridgel::test {
+
+// 64-bit FNV-1a over a template's bytes.
+inline uint64_t templateChecksum(const unsigned char* bytes, int size) {
+  uint64_t h = 0xcbf29ce484222325ull;
+  for (int i = 0; i < size; ++i) {
+    h ^= bytes[i];
+    h *= 0x100000001b3ull;
+  }
+  return h;
+}
 
 struct FvcTemplateChecksum {
   std::string_view image;  // set/FFF_I, below the fvc2002 folder
