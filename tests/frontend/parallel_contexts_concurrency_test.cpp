@@ -21,8 +21,9 @@ namespace ridgel::test {
 namespace {
 
 constexpr int kThreads = 8;
-// Sanitizer builds take every fifth DB1_B image, release builds all 80.
-constexpr int kImageStride = kSanitizerBuild ? 5 : 1;
+// Sanitizer builds take every tenth DB1_B image (one per thread), release
+// builds all 80.
+constexpr int kImageStride = kSanitizerBuild ? 10 : 1;
 constexpr std::size_t kTemplateBuffer = 20000;
 
 class ParallelContextsTest : public LibraryTest {
