@@ -8,6 +8,9 @@
 #if defined(__SSE2__)
 #include <emmintrin.h>
 #endif
+#if defined(__x86_64__) && defined(__GNUC__)
+#include <immintrin.h>
+#endif
 
 #include "nbis/lfs_constants.h"
 
@@ -93,6 +96,53 @@ void sum_four_waves_two_dirs(const uint16_t* a, const uint16_t* b, std::ptrdiff_
   _mm_storeu_pd(parts_b + 6, b3);
 }
 
+#if defined(__x86_64__) && defined(__GNUC__)
+#define RIDGEL_DFT_AVX 1
+// sum_four_waves for four directions at once on 256-bit vectors, where the
+// processor has them: each direction's (cos, sin) sums of waves 0-1 and
+// 2-3 in one vector each, every lane's additions in order. (AVX alone has
+// no fused multiply-add, so products are rounded before they are added, as
+// in the scalar code.)
+__attribute__((target("avx"))) void sum_four_waves_four_dirs(
+    const uint16_t* d0, const uint16_t* d1, const uint16_t* d2, const uint16_t* d3,
+    std::ptrdiff_t step, int wavelen, const double* pairs, double* parts) {
+  __m256d a0 = _mm256_setzero_pd(), a1 = _mm256_setzero_pd();
+  __m256d b0 = _mm256_setzero_pd(), b1 = _mm256_setzero_pd();
+  __m256d c0 = _mm256_setzero_pd(), c1 = _mm256_setzero_pd();
+  __m256d e0 = _mm256_setzero_pd(), e1 = _mm256_setzero_pd();
+  for (int i = 0; i < wavelen; ++i, pairs += 2 * kMaxDftWaves) {
+    const __m256d w01 = _mm256_loadu_pd(pairs);
+    const __m256d w23 = _mm256_loadu_pd(pairs + 4);
+    const std::ptrdiff_t at = i * step;
+    const __m256d ra = _mm256_set1_pd(static_cast<double>(d0[at]));
+    const __m256d rb = _mm256_set1_pd(static_cast<double>(d1[at]));
+    const __m256d rc = _mm256_set1_pd(static_cast<double>(d2[at]));
+    const __m256d re = _mm256_set1_pd(static_cast<double>(d3[at]));
+    a0 = _mm256_add_pd(a0, _mm256_mul_pd(ra, w01));
+    a1 = _mm256_add_pd(a1, _mm256_mul_pd(ra, w23));
+    b0 = _mm256_add_pd(b0, _mm256_mul_pd(rb, w01));
+    b1 = _mm256_add_pd(b1, _mm256_mul_pd(rb, w23));
+    c0 = _mm256_add_pd(c0, _mm256_mul_pd(rc, w01));
+    c1 = _mm256_add_pd(c1, _mm256_mul_pd(rc, w23));
+    e0 = _mm256_add_pd(e0, _mm256_mul_pd(re, w01));
+    e1 = _mm256_add_pd(e1, _mm256_mul_pd(re, w23));
+  }
+  _mm256_storeu_pd(parts, a0);
+  _mm256_storeu_pd(parts + 4, a1);
+  _mm256_storeu_pd(parts + 8, b0);
+  _mm256_storeu_pd(parts + 12, b1);
+  _mm256_storeu_pd(parts + 16, c0);
+  _mm256_storeu_pd(parts + 20, c1);
+  _mm256_storeu_pd(parts + 24, e0);
+  _mm256_storeu_pd(parts + 28, e1);
+}
+
+bool cpu_has_avx() {
+  static const bool has = __builtin_cpu_supports("avx");
+  return has;
+}
+#endif
+
 // Powers of the four waves from their (cos, sin) part pairs.
 void store_four_powers(DftPowers* out, int dir, const double* parts) {
   for (int w = 0; w < kMaxDftWaves; ++w) {
@@ -165,6 +215,18 @@ void dft_dir_powers(DftPowers* out, const DftRowSums& rowsums, int window,
 #if defined(__SSE2__)
   if (out->nwaves == kMaxDftWaves &&
       dftwaves.pairs.size() == static_cast<size_t>(dftwaves.wavelen) * 2 * kMaxDftWaves) {
+#if defined(RIDGEL_DFT_AVX)
+    if (cpu_has_avx()) {
+      for (; dir + 3 < dftgrids.ngrids; dir += 4) {
+        double parts[4 * 2 * kMaxDftWaves];
+        sum_four_waves_four_dirs(rowsums.rows(dir, window), rowsums.rows(dir + 1, window),
+                                 rowsums.rows(dir + 2, window), rowsums.rows(dir + 3, window),
+                                 rowsums.row_step(), dftwaves.wavelen, dftwaves.pairs.data(),
+                                 parts);
+        for (int d = 0; d < 4; ++d) store_four_powers(out, dir + d, parts + d * 2 * kMaxDftWaves);
+      }
+    }
+#endif
     for (; dir + 1 < dftgrids.ngrids; dir += 2) {
       double parts_a[2 * kMaxDftWaves];
       double parts_b[2 * kMaxDftWaves];
