@@ -53,9 +53,6 @@ void add_row(const uint8_t* base, const ptrdiff_t* rel, int grid_w, int group, u
 #endif
 }
 
-// Floor division for a positive divisor.
-int floor_div(int a, int b) { return a >= 0 ? a / b : -((-a + b - 1) / b); }
-
 }  // namespace
 
 void DftRowSums::prepare(const PaddedImage& image, const RotGrids& dftgrids, int stride) {

@@ -19,6 +19,10 @@
 
 namespace ridgel::nbis {
 
+// Floor division for a positive divisor: the row of an offset that may lie
+// before the frame.
+inline int floor_div(int a, int b) { return a >= 0 ? a / b : -((-a + b - 1) / b); }
+
 class DftRowSums {
  public:
   // Copies image into its column phases for windows `stride` pixels apart

@@ -21,9 +21,6 @@ struct Window {
   int lane;
 };
 
-// Floor division for a positive divisor.
-int floor_div(int a, int b) { return a >= 0 ? a / b : -((-a + b - 1) / b); }
-
 }  // namespace
 
 int window_offset(int blkoff, int pw, int ph, int pad, const LFSPARMS& lfsparms) {
