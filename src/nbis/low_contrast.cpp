@@ -18,27 +18,27 @@ namespace {
 int window_range(const unsigned char* row, int size, int pw, int mask) {
   int lo = mask;
   int hi = 0;
+#if defined(__SSE2__)
+  const __m128i m = _mm_set1_epi8(static_cast<char>(mask));
+  __m128i vlo = m;
+  __m128i vhi = _mm_setzero_si128();
+#endif
   for (int y = 0; y < size; ++y, row += pw) {
     int x = 0;
 #if defined(__SSE2__)
-    if (size >= 16) {
-      const __m128i m = _mm_set1_epi8(static_cast<char>(mask));
-      __m128i vlo = _mm_set1_epi8(static_cast<char>(mask));
-      __m128i vhi = _mm_setzero_si128();
-      for (; x + 16 <= size; x += 16) {
-        const __m128i v =
-            _mm_and_si128(_mm_loadu_si128(reinterpret_cast<const __m128i*>(row + x)), m);
-        vlo = _mm_min_epu8(vlo, v);
-        vhi = _mm_max_epu8(vhi, v);
-      }
-      alignas(16) unsigned char los[16];
-      alignas(16) unsigned char his[16];
-      _mm_store_si128(reinterpret_cast<__m128i*>(los), vlo);
-      _mm_store_si128(reinterpret_cast<__m128i*>(his), vhi);
-      for (int i = 0; i < 16; ++i) {
-        lo = std::min<int>(lo, los[i]);
-        hi = std::max<int>(hi, his[i]);
-      }
+    for (; x + 16 <= size; x += 16) {
+      const __m128i v =
+          _mm_and_si128(_mm_loadu_si128(reinterpret_cast<const __m128i*>(row + x)), m);
+      vlo = _mm_min_epu8(vlo, v);
+      vhi = _mm_max_epu8(vhi, v);
+    }
+    if (x + 8 <= size) {
+      // Eight pixels, repeated in both halves of the vector.
+      const __m128i half = _mm_loadl_epi64(reinterpret_cast<const __m128i*>(row + x));
+      const __m128i v = _mm_and_si128(_mm_unpacklo_epi64(half, half), m);
+      vlo = _mm_min_epu8(vlo, v);
+      vhi = _mm_max_epu8(vhi, v);
+      x += 8;
     }
 #endif
     for (; x < size; ++x) {
@@ -47,6 +47,16 @@ int window_range(const unsigned char* row, int size, int pw, int mask) {
       hi = std::max(hi, v);
     }
   }
+#if defined(__SSE2__)
+  alignas(16) unsigned char los[16];
+  alignas(16) unsigned char his[16];
+  _mm_store_si128(reinterpret_cast<__m128i*>(los), vlo);
+  _mm_store_si128(reinterpret_cast<__m128i*>(his), vhi);
+  for (int i = 0; i < 16; ++i) {
+    lo = std::min<int>(lo, los[i]);
+    hi = std::max<int>(hi, his[i]);
+  }
+#endif
   return hi - lo;
 }
 
