@@ -2,6 +2,7 @@
 #include "nbis/dft_row_sums.h"
 
 #include <algorithm>
+#include <limits>
 
 #if defined(__SSE2__)
 #include <emmintrin.h>
@@ -78,6 +79,7 @@ void DftRowSums::prepare(const PaddedImage& image, const RotGrids& dftgrids, int
     }
   }
   byte_group_ = brightest == 0 ? 255 : 255 / brightest;
+  sums_fit_ = static_cast<int64_t>(grid_w_) * brightest <= std::numeric_limits<uint16_t>::max();
 
   // Each offset as whole rows plus a column step of at most half a row.
   const size_t n = dftgrids.offsets.size();
@@ -100,7 +102,7 @@ void DftRowSums::prepare(const PaddedImage& image, const RotGrids& dftgrids, int
 }
 
 bool DftRowSums::compute(int y, int x0, int count) {
-  if (count <= 0 || dys_.empty()) return false;
+  if (count <= 0 || dys_.empty() || !sums_fit_) return false;
   const int top = first_row_ + y;
   if (x0 + dx_min_ < 0 || x0 + (count - 1) * stride_ + dx_max_ >= width_ || top + dy_min_ < 0 ||
       top + dy_max_ >= rows_) {

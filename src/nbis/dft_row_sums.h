@@ -32,7 +32,8 @@ class DftRowSums {
   // Sums every rotated row of every direction for the count windows whose
   // origins are at row y, columns x0 + k * stride (k < count) of the padded
   // frame. Returns false, computing nothing, when a grid of one of them
-  // would reach outside the buffer's rows or the frame's columns.
+  // would reach outside the buffer's rows or the frame's columns, or when a
+  // row's sum might not fit 16 bits.
   bool compute(int y, int x0, int count);
 
   // The sums of the grid rows of direction dir over window k of the last
@@ -57,6 +58,7 @@ class DftRowSums {
   std::vector<uint16_t> sums_;     // ngrids * grid_h rows of lanes_ sums
   int lanes_ = 0;                  // count rounded up to the vector width
   int byte_group_ = 1;             // pixels that may be added as bytes
+  bool sums_fit_ = false;          // a grid row's sum fits 16 bits
 };
 
 }  // namespace ridgel::nbis
