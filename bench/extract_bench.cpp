@@ -1,4 +1,5 @@
-// Extraction time per FVC2002 DB1_B image (500 dpi, 388 x 374), one core,
+// Extraction time per FVC2002 DB1_B image (500 dpi, 388 x 374) and DB2_B
+// image (569 dpi, 296 x 560, resampled to 500 dpi inside), one core,
 // with the options of an engine context: the whole pipeline, and the
 // extractor's own stages after detection (quality, import, border filter,
 // segments, sort) replaying captured detections; then the pipeline with
@@ -25,18 +26,20 @@ using ridgel::ExtractOptions;
 using ridgel::NbisDetection;
 using ridgel::RdModuleExtract;
 
-std::vector<ridgel::test::PgmImage> loadDb1b() {
+std::vector<ridgel::test::PgmImage> loadSet(const std::string& set) {
   std::vector<ridgel::test::PgmImage> images;
   for (int finger = 101; finger <= 110; ++finger) {
     for (int impression = 1; impression <= 8; ++impression) {
       const std::string path = ridgel::test::dataPath(
-          "fvc2002/DB1_B/" + std::to_string(finger) + "_" + std::to_string(impression) + ".pgm");
+          "fvc2002/" + set + "/" + std::to_string(finger) + "_" + std::to_string(impression) + ".pgm");
       if (path.empty()) continue;
       if (auto image = ridgel::test::readPgm(path)) images.push_back(std::move(*image));
     }
   }
   return images;
 }
+
+std::vector<ridgel::test::PgmImage> loadDb1b() { return loadSet("DB1_B"); }
 
 ExtractOptions contextOptions() {
   ExtractOptions o;
@@ -51,13 +54,13 @@ ExtractOptions contextOptions() {
 // Runs extract on every image per iteration and reports the median time of
 // one image in milliseconds.
 void runExtraction(benchmark::State& state, RdModuleExtract& extractor,
-                   const std::vector<ridgel::test::PgmImage>& images) {
+                   const std::vector<ridgel::test::PgmImage>& images, int res = 500) {
   std::vector<double> times;
   for (auto _ : state) {
     for (const auto& image : images) {
       const auto start = std::chrono::steady_clock::now();
       const int result =
-          extractor.extract(image.pixels.data(), image.width, image.height, 500, 500);
+          extractor.extract(image.pixels.data(), image.width, image.height, res, res);
       const auto end = std::chrono::steady_clock::now();
       benchmark::DoNotOptimize(result);
       times.push_back(std::chrono::duration<double, std::milli>(end - start).count());
@@ -84,6 +87,17 @@ void BM_ExtractDb1b(benchmark::State& state) {
     return;
   }
   runExtraction(state, extractor, images);
+}
+
+void BM_ExtractDb2b(benchmark::State& state) {
+  static const std::vector<ridgel::test::PgmImage> images = loadSet("DB2_B");
+  if (images.empty()) {
+    state.SkipWithError("DB2_B images not found");
+    return;
+  }
+  const ExtractOptions options = contextOptions();
+  RdModuleExtract extractor(&options, nullptr);
+  runExtraction(state, extractor, images, 569);
 }
 
 // A malloc'ed copy of d as the detector hands it out (minutiae without
@@ -183,6 +197,7 @@ void BM_EnhanceFftDb1b(benchmark::State& state) {
 }
 
 BENCHMARK(BM_ExtractDb1b)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_ExtractDb2b)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_ExtractOwnStagesDb1b)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_ExtractAllOptionsDb1b)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_EnhanceFftDb1b)->Unit(benchmark::kMillisecond);

@@ -6,6 +6,7 @@
 
 #include <vector>
 
+#include "nbis/dft_row_sums.h"
 #include "nbis/dft_waves.h"
 #include "nbis/lfs_params.h"
 #include "nbis/rot_grids.h"
@@ -38,6 +39,10 @@ struct DftStats {
 // window whose origin is at offset in pdata. The grids must be square and
 // as wide as the waves are long.
 void dft_dir_powers(DftPowers* out, const unsigned char* pdata, int offset,
+                    const DftWaves& dftwaves, const RotGrids& dftgrids);
+
+// The same powers for window k of the run whose row sums rowsums holds.
+void dft_dir_powers(DftPowers* out, const DftRowSums& rowsums, int window,
                     const DftWaves& dftwaves, const RotGrids& dftgrids);
 
 // Derives the statistics of waves 1..nwaves-1 from the powers.

@@ -26,6 +26,15 @@ DftWaves init_dftwaves(int nwaves, int wavelen) {
       wave.sin[j] = std::sin(x);
     }
   }
+  if (nwaves == kMaxDftWaves) {
+    result.pairs.resize(static_cast<size_t>(wavelen) * 2 * kMaxDftWaves);
+    for (int j = 0; j < wavelen; ++j) {
+      for (int w = 0; w < nwaves; ++w) {
+        result.pairs[(static_cast<size_t>(j) * kMaxDftWaves + w) * 2] = result.waves[w].cos[j];
+        result.pairs[(static_cast<size_t>(j) * kMaxDftWaves + w) * 2 + 1] = result.waves[w].sin[j];
+      }
+    }
+  }
   return result;
 }
 

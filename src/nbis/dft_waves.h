@@ -19,6 +19,9 @@ struct DftWaves {
   int nwaves = 0;
   int wavelen = 0;
   std::vector<DftWave> waves;
+  // With kMaxDftWaves waves: sample by sample, each wave's cosine and sine
+  // (wavelen x kMaxDftWaves pairs); else empty.
+  std::vector<double> pairs;
 };
 
 // Builds nwaves (at most kMaxDftWaves) waves of wavelen samples each, wave i

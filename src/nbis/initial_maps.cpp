@@ -5,10 +5,23 @@
 
 #include "nbis/blocks.h"
 #include "nbis/dft_analysis.h"
+#include "nbis/dft_row_sums.h"
 #include "nbis/lfs_constants.h"
 #include "nbis/low_contrast.h"
 
 namespace ridgel::nbis {
+
+namespace {
+
+// A window with contrast in the row of blocks being analysed: its block,
+// its offset and its place in the row's run (-1: not in the run).
+struct Window {
+  size_t block;
+  int offset;
+  int lane;
+};
+
+}  // namespace
 
 int window_offset(int blkoff, int pw, int ph, int pad, const LFSPARMS& lfsparms) {
   const int offset = blkoff - lfsparms.windowoffset * pw - lfsparms.windowoffset;
@@ -69,21 +82,51 @@ void gen_initial_maps(InitialMaps* maps, const std::vector<int>& blkoffs, int mw
   const int ph = image.height();
   DftPowers powers;
   DftStats stats;
-  for (size_t bi = 0; bi < bsize; ++bi) {
+  DftRowSums rowsums;
+  rowsums.prepare(image, dftgrids, lfsparms.blocksize);
+  const int stride = std::max(lfsparms.blocksize, 1);
+  std::vector<Window> windows;
+  for (int by = 0; by < mh; ++by) {
     // The same window serves the contrast test and the DFT analysis.
-    const int offset = window_offset(blkoffs[bi], pw, ph, dftgrids.pad, lfsparms);
-    if (low_contrast_block(offset, lfsparms.windowsize, pdata, pw, lfsparms)) {
-      maps->low_contrast_map[bi] = 1;
-      continue;
+    windows.clear();
+    for (int bx = 0; bx < mw; ++bx) {
+      const size_t bi = static_cast<size_t>(by) * mw + bx;
+      const int offset = window_offset(blkoffs[bi], pw, ph, dftgrids.pad, lfsparms);
+      if (low_contrast_block(offset, lfsparms.windowsize, pdata, pw, lfsparms)) {
+        maps->low_contrast_map[bi] = 1;
+        continue;
+      }
+      windows.push_back({bi, offset, -1});
     }
-    dft_dir_powers(&powers, pdata, offset, dftwaves, dftgrids);
-    dft_power_stats(&stats, powers);
-    int dir = primary_dir_test(powers, stats, lfsparms);
-    if (dir == kInvalidDir) dir = secondary_fork_test(powers, stats, lfsparms);
-    if (dir != kInvalidDir) {
-      maps->direction_map[bi] = dir;
-    } else {
-      maps->low_flow_map[bi] = 1;
+    if (windows.empty()) continue;
+
+    // The windows one block apart from the row's first form a run whose row
+    // sums are taken together; any other window is summed on its own.
+    const int y0 = floor_div(windows.front().offset, pw);
+    const int x0 = windows.front().offset - y0 * pw;
+    int count = 0;
+    for (Window& w : windows) {
+      const int dx = w.offset - y0 * pw - x0;
+      if (dx >= 0 && dx < pw && dx % stride == 0) {
+        w.lane = dx / stride;
+        count = std::max(count, w.lane + 1);
+      }
+    }
+    const bool batched = rowsums.compute(y0, x0, count);
+    for (const Window& w : windows) {
+      if (batched && w.lane >= 0) {
+        dft_dir_powers(&powers, rowsums, w.lane, dftwaves, dftgrids);
+      } else {
+        dft_dir_powers(&powers, pdata, w.offset, dftwaves, dftgrids);
+      }
+      dft_power_stats(&stats, powers);
+      int dir = primary_dir_test(powers, stats, lfsparms);
+      if (dir == kInvalidDir) dir = secondary_fork_test(powers, stats, lfsparms);
+      if (dir != kInvalidDir) {
+        maps->direction_map[w.block] = dir;
+      } else {
+        maps->low_flow_map[w.block] = 1;
+      }
     }
   }
 }

@@ -30,12 +30,25 @@ struct ExtractRecord {
   std::string loadError;
   int width = 0, height = 0;
   int minutiae = -1;      // -1: unknown
-  int recordQuality = -1; // template quality from the record, -1: unknown
+  int extractorQuality = -1;  // the extractor's quality score 0..100, -1: unknown
   double ms = 0.0;        // time inside RdExtractEx
   std::string writeError;
 };
 
-// Extracts one image on one context and writes its template file.
+// The library's own formats without a quality byte (0, 1 and 2) come out
+// of format 3, which has one, unchanged by a conversion.
+bool ownFormat(int format) {
+  return format == RD_TEMPLATE_DEFAULT || format == RD_TEMPLATE_FORMAT1 ||
+         format == RD_TEMPLATE_FORMAT2 || format == RD_TEMPLATE_FORMAT3;
+}
+
+// Offset of the quality byte of a format-3 template.
+constexpr std::size_t kFormat3QualityByte = 3;
+
+// Extracts one image on one context and writes its template file. The
+// library's own formats are extracted in format 3, which keeps the
+// extractor's quality score, then converted into the requested one; the
+// classic, ISO and ANSI records carry the score themselves.
 ExtractRecord extractOne(const tools::SampleFile& sample, const std::string& outDir, int res,
                          int format, int context) {
   ExtractRecord rec;
@@ -45,11 +58,12 @@ ExtractRecord extractOne(const tools::SampleFile& sample, const std::string& out
   rec.width = image.width;
   rec.height = image.height;
 
-  std::vector<std::uint8_t> tpt(tools::kTemplateCapacity);
+  const bool viaFormat3 = ownFormat(format);
+  std::vector<std::uint8_t> extracted(tools::kTemplateCapacity);
   int size = tools::kTemplateCapacity;
   const Clock::time_point start = Clock::now();
-  rec.code = RdExtractEx(image.pixels.data(), image.width, image.height, res, tpt.data(), &size,
-                         context, format);
+  rec.code = RdExtractEx(image.pixels.data(), image.width, image.height, res, extracted.data(),
+                         &size, context, viaFormat3 ? RD_TEMPLATE_FORMAT3 : format);
   rec.ms = std::chrono::duration<double, std::milli>(Clock::now() - start).count();
   const std::string outPath = outDir + "/" + sample.stem + "." + kTemplateExtension;
   if (rec.code < 0) {
@@ -57,17 +71,36 @@ ExtractRecord extractOne(const tools::SampleFile& sample, const std::string& out
     std::filesystem::remove(outPath, ec);  // no stale template from an earlier run
     return rec;
   }
-  tpt.resize(static_cast<std::size_t>(std::clamp(size, 0, tools::kTemplateCapacity)));
+  extracted.resize(static_cast<std::size_t>(std::clamp(size, 0, tools::kTemplateCapacity)));
+  if (viaFormat3 && extracted.size() > kFormat3QualityByte) {
+    rec.extractorQuality = extracted[kFormat3QualityByte];
+  }
+  std::vector<std::uint8_t> padded = tools::paddedTemplate(extracted);
+
+  std::vector<std::uint8_t> tpt = extracted;
+  if (viaFormat3 && format != RD_TEMPLATE_FORMAT3) {
+    tpt.assign(tools::kTemplateCapacity, 0);
+    int tptSize = tools::kTemplateCapacity;
+    const int converted = RdConvertTemplate(padded.data(), tpt.data(), &tptSize, context, format);
+    if (converted != RD_OK) {
+      rec.code = converted;
+      std::error_code ec;
+      std::filesystem::remove(outPath, ec);
+      return rec;
+    }
+    tpt.resize(static_cast<std::size_t>(std::clamp(tptSize, 0, tools::kTemplateCapacity)));
+  }
   tools::writeFileBytes(outPath, tpt.data(), tpt.size(), &rec.writeError);
 
   // The minutia count comes from the template as an ISO record.
-  std::vector<std::uint8_t> padded = tools::paddedTemplate(tpt);
   std::vector<std::uint8_t> iso(tools::kTemplateCapacity);
   int isoSize = tools::kTemplateCapacity;
+  int recordQuality = -1;
   if (RdConvertTemplate(padded.data(), iso.data(), &isoSize, context, RD_TEMPLATE_ISO) == RD_OK) {
     tools::readRecordSummary(iso.data(), static_cast<std::size_t>(std::clamp(isoSize, 0, tools::kTemplateCapacity)),
-                             &rec.minutiae, &rec.recordQuality);
+                             &rec.minutiae, &recordQuality);
   }
+  if (!viaFormat3) rec.extractorQuality = recordQuality;
   return rec;
 }
 
@@ -151,7 +184,7 @@ int runExtract(const std::vector<std::string>& args) {
     ++classes[r.code];
     if (r.minutiae >= 0) minutiae.push_back(r.minutiae);
     std::printf("%-12s %9s %7d %8s %8s %9.2f%s%s\n", name.c_str(), size.c_str(), r.code,
-                r.recordQuality >= 0 ? std::to_string(r.recordQuality).c_str() : "?",
+                r.extractorQuality >= 0 ? std::to_string(r.extractorQuality).c_str() : "?",
                 r.minutiae >= 0 ? std::to_string(r.minutiae).c_str() : "?", r.ms,
                 r.writeError.empty() ? "" : "  NOT WRITTEN: ", r.writeError.c_str());
   }

@@ -21,7 +21,9 @@ namespace {
 using Clock = std::chrono::steady_clock;
 using tools::describeCode;
 
-struct WorkerStats {
+// One cache line or more per worker, so that the counters every
+// identification updates are not shared between cores.
+struct alignas(64) WorkerStats {
   std::int64_t identifications = 0;
   double identifySeconds = 0.0;  // time inside RdIdentify
   std::map<int, int> errors;
