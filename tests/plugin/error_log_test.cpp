@@ -7,6 +7,7 @@
 
 #include <cstdlib>
 #include <fstream>
+#include <filesystem>
 #include <sstream>
 #include <string>
 
@@ -25,8 +26,8 @@ class ErrorLogTest : public ::testing::Test {
     fakeNow = 1234567;
   }
   void TearDown() override {
-    const std::string command = "rm -rf '" + dir_ + "'";
-    ASSERT_EQ(std::system(command.c_str()), 0);
+    std::error_code ignored;
+    std::filesystem::remove_all(dir_, ignored);
   }
   std::string fileAt(std::time_t time) const {
     return base_ + "_" + std::to_string(static_cast<int64_t>(time)) + ".txt";

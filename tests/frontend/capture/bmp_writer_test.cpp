@@ -3,7 +3,6 @@
 #include "frontend/capture/bmp_writer.h"
 
 #include <gtest/gtest.h>
-#include <unistd.h>
 
 #include <cstdlib>
 #include <fstream>
@@ -11,6 +10,7 @@
 
 #include "frontend/capture/bmp_reader.h"
 #include "frontend/capture/bmp_test_files.h"
+#include "support/temp_folder.h"
 
 namespace ridgel {
 namespace {
@@ -84,20 +84,11 @@ TEST(BmpWriter, RefusesCombinationsItCannotWrite) {
 
 class SaveRawImage : public ::testing::Test {
  protected:
-  void SetUp() override {
-    char pattern[] = "/tmp/ridgel_save_XXXXXX";
-    ASSERT_NE(mkdtemp(pattern), nullptr);
-    dir_ = pattern;
-    path_ = dir_ + "/raw.bmp";
-  }
-  void TearDown() override {
-    std::remove(path_.c_str());
-    rmdir(dir_.c_str());
-  }
   bool exists() const { return std::ifstream(path_).good(); }
 
-  std::string dir_;
-  std::string path_;
+  const test::TempFolder folder_;
+  const std::string& dir_ = folder_.path();
+  const std::string path_ = folder_.file("raw.bmp");
 };
 
 TEST_F(SaveRawImage, Format501WritesAnUncompressedGreyFileWith1078BytesBeforeThePixels) {
