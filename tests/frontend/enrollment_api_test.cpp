@@ -3,7 +3,10 @@
 // the caller's format, and the failures map to the public codes.
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <cstdint>
 #include <cstdio>
+#include <cstdlib>
 #include <string>
 #include <vector>
 
@@ -85,6 +88,78 @@ TEST_F(EnrollmentApiTest, ThirdSampleConsolidatesIntoTheRequestedFormat) {
   // A new enrollment starts empty.
   ASSERT_EQ(RD_OK, RdStartEnroll(0));
   EXPECT_EQ(samplesHeld(), 0);
+}
+
+// Minutiae of a format 1 record: x, y, type, angle.
+struct StoredMinutia {
+  int x, y, type, angle;
+};
+
+std::vector<StoredMinutia> format1Minutiae(const std::vector<unsigned char>& t) {
+  std::vector<StoredMinutia> out;
+  if (t.size() < 4 || t[0] != 0xA7 || t[1] != 0xFF || t[2] != 1) return out;
+  const size_t n = t[3];
+  if (t.size() < 4 + 7 * n) return out;
+  auto i16 = [&](size_t at) { return int(int16_t(uint16_t(t[at] | (t[at + 1] << 8)))); };
+  for (size_t i = 0; i < n; ++i) {
+    const size_t at = 4 + 7 * i;
+    out.push_back({i16(at), i16(at + 2), int(t[at + 4]), i16(at + 5)});
+  }
+  return out;
+}
+
+// Three captures that are one and the same image merge into that image's own
+// template: same frame, same minutiae (up to the one-degree truncation of the
+// averaged angle and the folding of minutiae closer than 5 pixels), and the
+// same verification scores against a later impression.
+TEST_F(EnrollmentApiTest, ThreeCopiesOfOneImpressionGiveBackItsTemplate) {
+  const PgmImage first = impression(101, 1);
+  if (first.pixels.empty()) GTEST_SKIP() << "FVC2002 DB1_B not found";
+  std::vector<unsigned char> single(kBufferSize);
+  int size = kBufferSize;
+  ASSERT_GE(RdExtract(first.pixels.data(), first.width, first.height, 500, single.data(), &size,
+                      0), 0);
+  single.resize(size_t(size));
+  const std::vector<StoredMinutia> own = format1Minutiae(single);
+  ASSERT_FALSE(own.empty()) << "the default template format is format 1";
+
+  ASSERT_EQ(RD_OK, RdStartEnroll(0));
+  std::vector<unsigned char> merged;
+  int quality = 0;
+  for (int i = 0; i < 3; ++i) ASSERT_GE(enroll(first, &merged, &quality), 0);
+  const std::vector<StoredMinutia> kept = format1Minutiae(merged);
+
+  int ridgeMinutiae = 0, folded = 0;
+  for (size_t i = 0; i < own.size(); ++i) {
+    if (own[i].type != 1 && own[i].type != 2) continue;
+    ++ridgeMinutiae;
+    for (size_t j = 0; j < i; ++j) {
+      if (std::abs(own[i].x - own[j].x) <= 5 && std::abs(own[i].y - own[j].y) <= 5) {
+        ++folded;
+        break;
+      }
+    }
+  }
+  EXPECT_LE(int(kept.size()), ridgeMinutiae);
+  EXPECT_GE(int(kept.size()), ridgeMinutiae - folded);
+  for (const StoredMinutia& m : kept) {
+    bool found = false;
+    for (const StoredMinutia& o : own) {
+      const int turn = std::abs(m.angle - o.angle) % 360;
+      found |= m.x == o.x && m.y == o.y && m.type == o.type && std::min(turn, 360 - turn) <= 1;
+    }
+    EXPECT_TRUE(found) << "merged minutia at (" << m.x << ", " << m.y << ") angle " << m.angle;
+  }
+
+  std::vector<unsigned char> probe(kBufferSize);
+  size = kBufferSize;
+  const PgmImage later = impression(101, 4);
+  ASSERT_GE(RdExtract(later.pixels.data(), later.width, later.height, 500, probe.data(), &size, 0),
+            0);
+  int singleScore = 0, mergedScore = 0;
+  ASSERT_GE(RdVerify(probe.data(), single.data(), &singleScore, 0), 0);
+  ASSERT_GE(RdVerify(probe.data(), merged.data(), &mergedScore, 0), 0);
+  EXPECT_NEAR(mergedScore, singleScore, 0.1 * singleScore);
 }
 
 TEST_F(EnrollmentApiTest, FailuresMapToThePublicCodes) {
