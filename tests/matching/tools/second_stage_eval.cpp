@@ -85,6 +85,7 @@ bool extractAll(const std::string& folder, int fingers, int impressions, std::ve
           extractor.serializeTemplate(buffer.data(), ridgel::kFormat3, &size) != ridgel::kExtractOk) {
         // A failed extraction stays in the protocol: its pairs score 0.
         std::fprintf(stderr, "%s: extraction failed (%d)\n", name.c_str(), result);
+        ok = false;
         out->push_back({{finger, impression}, {}});
         continue;
       }
