@@ -21,8 +21,7 @@ cmake --build "$build" -j "$jobs"
 export ASAN_OPTIONS="halt_on_error=1:abort_on_error=1:detect_leaks=1"
 export UBSAN_OPTIONS="halt_on_error=1:print_stacktrace=1"
 
-targets=$(sed -n '/^set(RIDGEL_FUZZ_TARGETS/,/)/p' fuzz/CMakeLists.txt |
-          sed -e 's/set(RIDGEL_FUZZ_TARGETS//' -e 's/)//' | tr -s ' \n' '\n' | sed '/^$/d')
+targets=$(cd fuzz && ls *_fuzz.cpp | sed 's/\.cpp$//')
 data="../shared/data/peer-templates"
 findings="$build/findings"
 work="$build/fuzz-corpus"
@@ -35,6 +34,8 @@ seeds_of() {
       [ -d "$data" ] && find "$data" -type f ! -name '*.json' | head -n 200 ;;
     bmp_reader_fuzz|scrambled_image_fuzz|image_format_fuzz)
       find tests/frontend/capture/data -name '*.bmp' ;;
+    usb_capture_fuzz)
+      find fuzz/seeds/usb_capture_fuzz -type f ;;
   esac
   return 0
 }
