@@ -1,6 +1,6 @@
-// Fuzz target: one capture of an AES reader driver (AES1610, AES2501 or
-// AES4000, chosen by the first byte) through the fake libusb, every transfer
-// answered from the input. Each transfer takes one control byte: 0 a
+// Fuzz target: one pass of an AES reader driver's capture loop (set-up,
+// image, finger detection; AES1610, AES2501 or AES4000, chosen by the first
+// byte) through the fake libusb, every transfer answered from the input. Each transfer takes one control byte: 0 a
 // timeout (-110), 1 the device gone (-19), 2 an I/O error (-5), 3 a short
 // reply of the next byte's length, anything else a full reply; reply bytes
 // come from the input, then 0xFF. When the input is used up every transfer
@@ -64,11 +64,28 @@ usb_dev_handle* openFirstDevice() {
   return nullptr;
 }
 
-std::unique_ptr<RdSensorAESBase> makeDriver(uint8_t choice, usb_dev_handle* handle) {
+// One pass of the capture thread's loop: the reader's set-up, then one
+// acquisition (image and finger detection).
+class CapturePass {
+ public:
+  virtual ~CapturePass() = default;
+  virtual void capture() = 0;
+};
+
+template <class Driver>
+class DriverPass : public CapturePass, private Driver {
+ public:
+  DriverPass(usb_dev_handle* handle, const char* id) : Driver(handle, id, "1") {}
+  void capture() override {
+    if (Driver::setUpCapture() == 0) Driver::acquire();
+  }
+};
+
+std::unique_ptr<CapturePass> makeDriver(uint8_t choice, usb_dev_handle* handle) {
   switch (choice % 3) {
-    case 0: return std::make_unique<RdSensorAES1610>(handle, "Au16101", "1");
-    case 1: return std::make_unique<RdSensorAES2501>(handle, "Au25011", "1");
-    default: return std::make_unique<RdSensorAES4000>(handle, "Au40001", "1");
+    case 0: return std::make_unique<DriverPass<RdSensorAES1610>>(handle, "Au16101");
+    case 1: return std::make_unique<DriverPass<RdSensorAES2501>>(handle, "Au25011");
+    default: return std::make_unique<DriverPass<RdSensorAES4000>>(handle, "Au40001");
   }
 }
 
@@ -83,8 +100,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   fakeusb::setModel(key, std::make_shared<ScriptedReplies>(data + 1, size - 1));
   usb_dev_handle* handle = openFirstDevice();
   if (handle == nullptr) std::abort();
-  std::unique_ptr<RdSensorAESBase> driver = makeDriver(data[0], handle);
-  driver->captureImage();
+  std::unique_ptr<CapturePass> driver = makeDriver(data[0], handle);
+  driver->capture();
   driver.reset();
   fakeusb::reset();
   return 0;
