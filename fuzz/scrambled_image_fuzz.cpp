@@ -16,6 +16,10 @@
 
 namespace {
 
+// Run-length files declare images far larger than their bytes; the keystream
+// over a few megapixels would only slow the search down.
+constexpr std::size_t kMaxUnscrambledPixels = 512 * 512;
+
 // Unscrambles a copy of buffer; a marked one must end with bytes 0 to 14
 // equal to byte 15 and the bytes past the last XORed word untouched, an
 // unmarked one unchanged.
@@ -45,7 +49,7 @@ void readAndUnscramble(const std::string& bytes) {
   float xDpi = 0, yDpi = 0;
   if (ridgel::readBmp(in, ridgel::BmpPixelMode::kGrey, &raw, &width, &height, &xDpi, &yDpi) != 0) return;
   const std::size_t size = static_cast<std::size_t>(width) * static_cast<std::size_t>(height);
-  unscrambleChecked(std::vector<uint8_t>(raw, raw + size));
+  if (size <= kMaxUnscrambledPixels) unscrambleChecked(std::vector<uint8_t>(raw, raw + size));
   std::free(raw);
 }
 
