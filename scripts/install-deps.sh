@@ -1,6 +1,7 @@
 #!/usr/bin/env bash
 # Installs every Debian package needed to build and test the project.
 #   scripts/install-deps.sh             the Linux library, its tests and tools
+#                                       (clang and its runtimes: the fuzz targets)
 #   scripts/install-deps.sh --windows   also the mingw-w64 cross compilers, wine
 #                                       (32- and 64-bit) and Xvfb for the
 #                                       Windows DLLs under windows/
@@ -21,6 +22,7 @@ packages=(
   default-jdk-headless
   binutils
   python3
+  clang libclang-rt-14-dev
 )
 
 if [ "$windows" -eq 1 ]; then

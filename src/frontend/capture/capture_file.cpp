@@ -60,7 +60,7 @@ int RdCaptureFile::loadImage(const char* path, int resX, int resY) {
   resY = resolutionFrom(resY, yDpi);
   file.close();
   // Copied first: the callback may stop this device or load another file.
-  const RdSensorImageCallback image = image_;
+  const RdSensorImageCallback image = image_.load();
   if (image == nullptr) return RD_CAP_NOT_CAPTURING;
   image(name_, width, height, pixels.get(), resX, resY);
   return RD_CAP_OK;

@@ -2,6 +2,8 @@
 // a reader would send, on the caller's thread.
 #pragma once
 
+#include <atomic>
+
 #include "frontend/capture/capture_object_base.h"
 
 namespace ridgel {
@@ -35,8 +37,9 @@ class RdCaptureFile : public CaptureObjectBase {
   char name_[8] = {'F', 'i', 'l', 'e', 0, 0, 0, 0};
   int maxWidth_;
   int maxHeight_;
-  RdSensorImageCallback image_ = nullptr;
-  RdCapFingerCallback finger_ = nullptr;
+  // Atomic: one thread may start or stop the device while another loads.
+  std::atomic<RdSensorImageCallback> image_{nullptr};
+  std::atomic<RdCapFingerCallback> finger_{nullptr};
 };
 
 }  // namespace ridgel

@@ -69,6 +69,11 @@ int32_t readGraphTemplateV1(MinutiaGraph** out, const uint8_t* bytes, size_t siz
 int32_t writeGraphTemplateV1(std::vector<uint8_t>* out, const MinutiaGraph* graph) {
   if (graph->minutiaCount == 0 || graph->edgeCount == 0) return kGraphWriterNothingToStore;
   if (graph->minutiaCount > kMaxV1Minutiae || graph->edgeCount > kMaxV1Edges) return 0;
+  // Only what the reader takes back is stored: an "FMR" record's other-type
+  // minutiae (type 0) have no place in this layout.
+  for (uint32_t i = 0; i < graph->minutiaCount; ++i) {
+    if (!storableMinutia(graph->minutiae[i].type, graph->minutiae[i].angle)) return 0;
+  }
   const size_t size = 6 + 7 * size_t(graph->minutiaCount) + 2 * size_t(graph->edgeCount);
   try {
     out->assign(size, 0);

@@ -250,6 +250,18 @@ TEST_F(GraphLayouts, FmrRecordReadAndWritten) {
   EXPECT_FALSE(read(fmrRecord({{0xC123, 0, 45, 80}})));  // reserved type
   EXPECT_FALSE(read(fmrRecord({{0x4123, 0, 180, 80}})));  // 360 degrees
   EXPECT_TRUE(read(fmrRecord({})));
+  const auto fromFmr = read(fmrRecord({{0x0123, 0, 45, 80}, {0x4010, 0x20, 10, 80}}));
+  ASSERT_TRUE(fromFmr);
+  EXPECT_EQ(fromFmr->minutiae[0].type, 0);
+  MinutiaGraphPtr otherType(newMinutiaGraph(2, 1));
+  otherType->minutiae[0] = fromFmr->minutiae[0];
+  otherType->minutiae[1] = fromFmr->minutiae[1];
+  otherType->minutiaCount = 2;
+  GraphEdge edge;
+  edge.endB = 1;
+  addEdge(otherType.get(), edge);
+  Bytes format1Bytes;
+  EXPECT_EQ(writeGraphTemplateV1(&format1Bytes, otherType.get()), 0) << "format 1 cannot hold type 0";
 
   MinutiaGraphPtr two(newMinutiaGraph(4, 0));
   two->minutiae[0] = two->minutiae[1] = g->minutiae[0];

@@ -1,0 +1,64 @@
+#!/usr/bin/env bash
+# CI fuzzing: builds the libFuzzer targets (clang, ASan+UBSan) in
+# build-fuzz/, replays every saved regression input, then runs every target
+# for a short fixed time from its seeds (its regression inputs, the test
+# fixtures and the peer templates of ../shared/data when present).
+#   scripts/fuzz-ci.sh                 FUZZ_SECONDS per target (default 15)
+#   FUZZ_SECONDS=600 scripts/fuzz-ci.sh
+# A finding stops the script; its input is left in build-fuzz/findings/.
+set -euo pipefail
+cd "$(dirname "$0")/.."
+
+seconds="${FUZZ_SECONDS:-15}"
+jobs=$(nproc)
+build="build-fuzz"
+
+bash scripts/install-deps.sh
+
+CC=clang CXX=clang++ cmake -S . -B "$build" -DCMAKE_BUILD_TYPE=RelWithDebInfo -DRIDGEL_FUZZ=ON
+cmake --build "$build" -j "$jobs"
+
+export ASAN_OPTIONS="halt_on_error=1:abort_on_error=1:detect_leaks=1"
+export UBSAN_OPTIONS="halt_on_error=1:print_stacktrace=1"
+
+targets=$(cd fuzz && ls *_fuzz.cpp | sed 's/\.cpp$//')
+data="../shared/data/peer-templates"
+findings="$build/findings"
+work="$build/fuzz-corpus"
+rm -rf "$work"
+mkdir -p "$findings"
+
+seeds_of() {
+  case "$1" in
+    template_*|graph_layout_fuzz|second_stage_fuzz)
+      [ -d "$data" ] && find "$data" -type f ! -name '*.json' | head -n 200 ;;
+    bmp_reader_fuzz|scrambled_image_fuzz|image_format_fuzz)
+      find tests/frontend/capture/data -name '*.bmp' ;;
+    usb_capture_fuzz)
+      find fuzz/seeds/usb_capture_fuzz -type f ;;
+  esac
+  return 0
+}
+
+for target in $targets; do
+  binary="$build/fuzz/$target"
+  regressions="fuzz/regressions/$target"
+  if [ -d "$regressions" ] && [ -n "$(ls -A "$regressions")" ]; then
+    echo "== $target: replaying $(ls "$regressions" | wc -l) regression inputs"
+    "$binary" -runs=0 "$regressions" 2>&1 | tail -n 1
+  fi
+  corpus="$work/$target"
+  mkdir -p "$corpus"
+  seeds_of "$target" | while read -r seed; do
+    cp "$seed" "$corpus/$(basename "$(dirname "$seed")")_$(basename "$seed")"
+  done
+  [ -d "$regressions" ] && cp -r "$regressions/." "$corpus/"
+  echo "== $target: fuzzing for ${seconds}s from $(ls "$corpus" | wc -l) seeds"
+  "$binary" -max_len=65536 -max_total_time="$seconds" -timeout=25 -rss_limit_mb=2048 -print_final_stats=1 \
+    -artifact_prefix="$findings/$target-" "$corpus" 2>&1 | grep -E '^(Done|stat::)' || true
+  if [ -n "$(ls "$findings" | grep "^$target-" || true)" ]; then
+    echo "fuzz-ci: $target found a fault: $(ls "$findings"/"$target"-*)" >&2
+    exit 1
+  fi
+done
+echo "fuzz-ci: every target ran ${seconds}s without a finding"
