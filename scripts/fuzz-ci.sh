@@ -62,3 +62,4 @@ for target in $targets; do
   fi
 done
 echo "fuzz-ci: every target ran ${seconds}s without a finding"
+echo "fuzz-ci: $(echo $targets | wc -w) passed, 0 failed"
