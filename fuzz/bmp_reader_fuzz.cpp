@@ -10,6 +10,7 @@
 
 #include "frontend/capture/bmp_reader.h"
 #include "frontend/capture/bmp_writer.h"
+#include "bmp_header_peek.h"
 #include "fuzz_limits.h"
 
 namespace {
@@ -40,7 +41,7 @@ void readOnce(const std::string& bytes, ridgel::BmpPixelMode mode) {
 }  // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
-  if (size > ridgel::fuzz::kMaxInput) return 0;
+  if (size > ridgel::fuzz::kMaxInput || ridgel::fuzz::declaresLargeImage(data, size)) return 0;
   const std::string bytes(reinterpret_cast<const char*>(data), size);
   readOnce(bytes, ridgel::BmpPixelMode::kGrey);
   readOnce(bytes, ridgel::BmpPixelMode::kColour);

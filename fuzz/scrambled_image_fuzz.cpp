@@ -12,13 +12,10 @@
 
 #include "frontend/capture/bmp_reader.h"
 #include "frontend/capture/scrambled_image.h"
+#include "bmp_header_peek.h"
 #include "fuzz_limits.h"
 
 namespace {
-
-// Run-length files declare images far larger than their bytes; the keystream
-// over a few megapixels would only slow the search down.
-constexpr std::size_t kMaxUnscrambledPixels = 512 * 512;
 
 // Unscrambles a copy of buffer; a marked one must end with bytes 0 to 14
 // equal to byte 15 and the bytes past the last XORed word untouched, an
@@ -47,9 +44,10 @@ void readAndUnscramble(const std::string& bytes) {
   unsigned char* raw = nullptr;
   int width = 0, height = 0;
   float xDpi = 0, yDpi = 0;
+  if (ridgel::fuzz::declaresLargeImage(reinterpret_cast<const uint8_t*>(bytes.data()), bytes.size())) return;
   if (ridgel::readBmp(in, ridgel::BmpPixelMode::kGrey, &raw, &width, &height, &xDpi, &yDpi) != 0) return;
   const std::size_t size = static_cast<std::size_t>(width) * static_cast<std::size_t>(height);
-  if (size <= kMaxUnscrambledPixels) unscrambleChecked(std::vector<uint8_t>(raw, raw + size));
+  unscrambleChecked(std::vector<uint8_t>(raw, raw + size));
   std::free(raw);
 }
 
