@@ -6,6 +6,7 @@
 #include <cstdio>
 #include <cstdlib>
 #include <string>
+#include <vector>
 #include <unistd.h>
 
 #include "fuzz_limits.h"
@@ -13,14 +14,21 @@
 
 namespace {
 
+// In memory where the system offers it: a file written on every execution
+// would otherwise make the disk the bottleneck.
 const std::string& scratchPath() {
   static const std::string path = [] {
-    char name[] = "/tmp/pcasys_weights_fuzz_XXXXXX";
-    const int fd = mkstemp(name);
+    std::string pattern = access("/dev/shm", W_OK) == 0 ? "/dev/shm" : "/tmp";
+    pattern += "/pcasys_weights_fuzz_XXXXXX";
+    std::vector<char> name(pattern.begin(), pattern.end());
+    name.push_back('\0');
+    const int fd = mkstemp(name.data());
     if (fd < 0) std::abort();
     close(fd);
-    return std::string(name);
+    return std::string(name.data());
   }();
+  static const bool removedAtExit = std::atexit([] { unlink(path.c_str()); }) == 0;
+  (void)removedAtExit;
   return path;
 }
 
