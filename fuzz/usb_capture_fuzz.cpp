@@ -74,7 +74,14 @@ class ScriptedReplies : public fakeusb::DeviceModel {
       std::memset(out, 0, size_t(size));
       return;
     }
-    for (int i = 0; i < size; ++i) out[i] = pattern[size_t(i) % length];
+    // The pattern, then the filled part copied after itself.
+    size_t filled = std::min(length, size_t(size));
+    std::memcpy(out, pattern, filled);
+    while (filled < size_t(size)) {
+      const size_t step = std::min(filled, size_t(size) - filled);
+      std::memcpy(out + filled, out, step);
+      filled += step;
+    }
   }
 
   const uint8_t* data_;

@@ -32,10 +32,10 @@ inline void checkFingerEvent(const char*, int event) {
 inline void readWholeImage(const char*, int width, int height, const unsigned char* pixels,
                            int resX, int resY) {
   if (width <= 0 || height <= 0 || pixels == nullptr || resX <= 0 || resY <= 0) std::abort();
-  unsigned sum = 0;
-  const size_t count = static_cast<size_t>(width) * static_cast<size_t>(height);
-  for (size_t i = 0; i < count; ++i) sum += pixels[i];
-  volatile unsigned sink = sum;
+  // One copy reads every pixel (checked by ASan as one range).
+  const std::vector<unsigned char> copy(pixels,
+                                        pixels + static_cast<size_t>(width) * size_t(height));
+  volatile unsigned char sink = copy.back();
   (void)sink;
 }
 
