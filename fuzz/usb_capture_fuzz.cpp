@@ -9,7 +9,10 @@
 //   anything else: a whole reply.
 // Reply bytes come from the input, then 0xFF. A write takes the control byte
 // only (and a pattern's bytes). When the input is used up every transfer
-// fails with -19, so every capture loop must end.
+// fails with -19, so every capture loop must end. So that loops which run as
+// long as the input lasts stay short, the reader is also gone once two
+// images were delivered or eight whole frames (replies of 16 kB or more)
+// were sent.
 #include <unistd.h>
 #include <usb.h>
 
@@ -32,6 +35,10 @@ extern "C" int usleep(useconds_t) { return 0; }
 
 namespace {
 
+constexpr int kMaxImages = 2;
+constexpr int kMaxFrames = 8;
+constexpr int kFrameBytes = 16384;
+
 enum Control : uint8_t { kTimeout = 0, kGone = 1, kIoError = 2, kShort = 3, kPattern = 4 };
 
 class ScriptedReplies : public fakeusb::DeviceModel {
@@ -39,7 +46,9 @@ class ScriptedReplies : public fakeusb::DeviceModel {
   ScriptedReplies(const uint8_t* data, size_t size) : data_(data), end_(data + size) {}
 
   int transfer(fakeusb::Kind kind, int, const uint8_t*, uint8_t* in, int size) override {
-    if (data_ == end_) return fakeusb::kNoDevice;
+    if (data_ == end_ || usbfuzz::deliveredImages >= kMaxImages || frames_ >= kMaxFrames) {
+      return fakeusb::kNoDevice;
+    }
     const uint8_t control = *data_++;
     switch (control) {
       case kTimeout: return fakeusb::kTimeout;
@@ -49,6 +58,7 @@ class ScriptedReplies : public fakeusb::DeviceModel {
     }
     const bool reads = kind != fakeusb::Kind::BulkWrite &&
                        kind != fakeusb::Kind::InterruptWrite && in != nullptr;
+    if (reads && size >= kFrameBytes && control >= kPattern) ++frames_;
     if (control == kPattern) {
       const size_t length = std::min<size_t>(takeByte(), size_t(end_ - data_));
       const uint8_t* pattern = data_;
@@ -86,6 +96,7 @@ class ScriptedReplies : public fakeusb::DeviceModel {
 
   const uint8_t* data_;
   const uint8_t* end_;
+  int frames_ = 0;
 };
 
 usb_dev_handle* openFirstDevice() {
@@ -105,6 +116,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   if (size < 1 || size > ridgel::fuzz::kMaxInput) return 0;
   const usbfuzz::ReaderPass& reader = usbfuzz::kReaderPasses[data[0] % usbfuzz::kReaderPassCount];
   fakeusb::reset();
+  usbfuzz::deliveredImages = 0;
   const int key = fakeusb::plug(reader.device());
   fakeusb::setModel(key, std::make_shared<ScriptedReplies>(data + 1, size - 1));
   usb_dev_handle* handle = openFirstDevice();

@@ -23,6 +23,9 @@
 
 namespace usbfuzz {
 
+// Images delivered in the current execution.
+inline int deliveredImages = 0;
+
 // The loops' reports: events must be finger down or up, and every image is
 // read whole, so an image buffer smaller than the size reported shows up.
 inline void checkFingerEvent(const char*, int event) {
@@ -37,6 +40,7 @@ inline void readWholeImage(const char*, int width, int height, const unsigned ch
                                         pixels + static_cast<size_t>(width) * size_t(height));
   volatile unsigned char sink = copy.back();
   (void)sink;
+  ++deliveredImages;
 }
 
 class CapturePass {
