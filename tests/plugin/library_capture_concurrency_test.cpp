@@ -22,9 +22,16 @@
 namespace plugintest {
 namespace {
 
+// Fewer rounds under the sanitizers, where extraction and stitching are
+// several times slower.
+#if defined(__SANITIZE_ADDRESS__) || defined(__SANITIZE_THREAD__)
+constexpr int kChurnRounds = 8;
+constexpr int kMatchingRounds = 2;
+#else
 constexpr int kChurnRounds = 12;
-constexpr int kMatchingThreads = 2;
 constexpr int kMatchingRounds = 8;
+#endif
+constexpr int kMatchingThreads = 2;
 constexpr int kTemplateCapacity = 20000;
 constexpr const char* kSensors[] = {"Au16107", "Au16108"};
 constexpr int kSensorCount = 2;
