@@ -1,6 +1,7 @@
 #!/usr/bin/env python3
-"""Writes the seeds of usb_capture_fuzz for the DPMS, URU2000, Hlv, UpekTC,
-UpekTS and BioI drivers into fuzz/seeds/usb_capture_fuzz/.
+"""Writes the seeds of usb_capture_fuzz for the AES swipe readers and the
+DPMS, URU2000, Hlv, UpekTC, UpekTS and BioI drivers into
+fuzz/seeds/usb_capture_fuzz/.
 
 Each seed answers the transfers of one driver's capture loop in the order the
 driver makes them (see usb_capture_fuzz.cpp for the answer codes): its
@@ -15,6 +16,7 @@ import struct
 OUT = os.path.join("fuzz", "seeds", "usb_capture_fuzz")
 
 # Reader choice (first byte), as listed in usb_driver_passes.h.
+AES1610, AES2501, AES4000 = 0, 1, 2
 DPMS1, DPMS3, URU2000, HLV0, HLV1, UPEKTC, UPEKTS, BIOI = 3, 4, 5, 6, 7, 8, 9, 10
 
 TIMEOUT = b"\x00"
@@ -30,6 +32,30 @@ def short(reply):
 
 def pattern(bytes_):
     return b"\x04" + bytes([len(bytes_)]) + bytes_
+
+
+def aes_swipe(finger_transfers, blank_transfers):
+    # Every write and read answered whole: packets striped while the finger
+    # slides, then blank until the reader reports the strip empty for long
+    # enough and the frames are stitched.
+    return FINGER * finger_transfers + OK * blank_transfers
+
+
+def aes2501_frames(frames):
+    # One 11-byte pattern answers every transfer; in each 1705-byte frame
+    # packet it puts the register-dump marker (0x80) at offset 1579, the
+    # histogram marker (0xde) at 1537 and first bin 0 at 1626, so that the
+    # packets pass their checks and show a finger. A last packet with an
+    # empty histogram ends the swipe, and the frames are stitched.
+    packet = bytes([0x00, 0x77, 0x07, 0x70, 0x00, 0x77, 0x80, 0x07, 0xDE, 0x00, 0x70])
+    assert packet[1579 % 11] == 0x80 and packet[1537 % 11] == 0xDE and packet[1626 % 11] == 0
+    empty = bytearray(1705)
+    empty[1537], empty[1579] = 0xDE, 0x80
+    calibration = 10  # writes and reads of the reader's set-up
+    capture_start = 6  # the two start steps and their replies
+    frame_transfers = 2 * frames + 1  # request and packet per frame, the last request
+    return (pattern(packet) * (calibration + capture_start + frame_transfers) + b"\x05" +
+            bytes(empty))
 
 
 def dpms(model_setup):
@@ -108,6 +134,9 @@ def bioi():
 
 
 SEEDS = {
+    "aes1610_swipe_stitched": bytes([AES1610]) + aes_swipe(60, 400),
+    "aes2501_swipe_stitched": bytes([AES2501]) + aes2501_frames(24),
+    "aes4000_striped_image": bytes([AES4000]) + aes_swipe(40, 10),
     "dpms_model1_touches": bytes([DPMS1]) + dpms(15),
     "dpms_model3_touches": bytes([DPMS3]) + dpms(33),
     "uru2000_statuses_and_image": bytes([URU2000]) + uru2000(),
