@@ -37,6 +37,7 @@ constexpr const char* kSensors[] = {"Au16107", "Au16108"};
 constexpr int kSensorCount = 2;
 
 using InitializeFn = int (*)();
+using FinalizeFn = int (*)();
 using CreateContextFn = int (*)(int*);
 using DestroyContextFn = int (*)(int);
 using ExtractFn = int (*)(const unsigned char*, int, int, int, unsigned char*, int*, int);
@@ -146,9 +147,16 @@ class LibraryCaptureConcurrency : public FakeUsbTest {
  protected:
   void SetUp() override {
     FakeUsbTest::SetUp();
+    for (SensorEvents& s : sensorEvents) {
+      std::lock_guard<std::mutex> lock(s.mutex);
+      s.capturing = false;
+      s.expected = RD_FINGER_DOWN;
+      s.images = s.outOfCapture = s.outOfOrder = s.badImages = 0;
+    }
     library_ = dlopen(RIDGEL_SHARED_LIBRARY, RTLD_NOW);
     ASSERT_NE(library_, nullptr) << dlerror();
     initialize_ = symbol<InitializeFn>(library_, "RdInitialize");
+    finalize_ = symbol<FinalizeFn>(library_, "RdFinalize");
     createContext_ = symbol<CreateContextFn>(library_, "RdCreateContext");
     destroyContext_ = symbol<DestroyContextFn>(library_, "RdDestroyContext");
     extract_ = symbol<ExtractFn>(library_, "RdExtract");
@@ -160,11 +168,12 @@ class LibraryCaptureConcurrency : public FakeUsbTest {
   }
   void TearDown() override {
     if (capInitialized_) capFinalize_();
+    if (initialized_) finalize_();
     FakeUsbTest::TearDown();
   }
 
   bool hasExports() const {
-    return initialize_ && createContext_ && destroyContext_ && extract_ && verify_ &&
+    return initialize_ && finalize_ && createContext_ && destroyContext_ && extract_ && verify_ &&
            capInitialize_ && capFinalize_ && start_ && stop_;
   }
 
@@ -210,6 +219,7 @@ class LibraryCaptureConcurrency : public FakeUsbTest {
 
   void* library_ = nullptr;
   InitializeFn initialize_ = nullptr;
+  FinalizeFn finalize_ = nullptr;
   CreateContextFn createContext_ = nullptr;
   DestroyContextFn destroyContext_ = nullptr;
   ExtractFn extract_ = nullptr;
@@ -218,6 +228,7 @@ class LibraryCaptureConcurrency : public FakeUsbTest {
   CapFinalizeFn capFinalize_ = nullptr;
   CapStartFn start_ = nullptr;
   CapStopFn stop_ = nullptr;
+  bool initialized_ = false;
   bool capInitialized_ = false;
 };
 
@@ -231,6 +242,7 @@ TEST_F(LibraryCaptureConcurrency, CaptureChurnWhileOtherThreadsMatch) {
                                      syntheticPrint(0.4, 7, -5, points),
                                      syntheticPrint(1.3, 0, 0, others)};
   ASSERT_GE(initialize_(), 0);
+  initialized_ = true;
   const MatchingResults reference = match(0, prints);
   for (int q : reference.qualities) ASSERT_GE(q, 0);
   ASSERT_EQ(reference.matches[1], 1) << "a print and its shifted copy match";
