@@ -96,6 +96,9 @@ TEST_F(CaptureObjectConcurrency, StopWhileCallbacksCallBackIn) {
 }
 
 TEST_F(CaptureObjectConcurrency, PollersRescanWhileReadersComeAndGo) {
+  // The library's own copy of the plug-in, loaded by another test of this
+  // binary, may have initialised libusb already.
+  const int initsBefore = fakeusb::initCalls();
   RdCaptureAES1610 second;
   ASSERT_EQ(capture_.initialize(&Recorder::status), RD_CAP_OK);
   ASSERT_EQ(second.initialize(&Recorder::status), RD_CAP_OK);
@@ -119,7 +122,7 @@ TEST_F(CaptureObjectConcurrency, PollersRescanWhileReadersComeAndGo) {
   EXPECT_EQ(capture_.finalize(), RD_CAP_OK);
   EXPECT_EQ(fakeusb::openHandles(), 0);
   EXPECT_EQ(fakeusb::counters(kept).opens, 2);
-  EXPECT_EQ(fakeusb::initCalls(), 1);
+  EXPECT_LE(fakeusb::initCalls() - initsBefore, 1);  // once per process, not per poller
 }
 
 }  // namespace

@@ -202,14 +202,16 @@ TEST_F(UpekTsDriver, ShortImagesNeverReachTheDetectorAndNoImageThriceGivesUp) {
   for (const fakeusb::Record& r : fakeusb::transcript(key_)) EXPECT_EQ(r.usbMutexHeld, 1);
 }
 
-TEST_F(UpekTsDriver, FailingStepsArePaced) {
+TEST_F(UpekTsDriver, UnpluggedReaderIsGivenUpAfterAFewPacedSteps) {
   ASSERT_EQ(sensor_->startCapture(&Recorder::finger, &Recorder::image, 0), RD_CAP_OK);
   fakeusb::unplug(key_);
-  usleep(200000);
+  for (int i = 0; i < 2000 && sensor_->alive(); ++i) usleep(1000);
+  EXPECT_FALSE(sensor_->isPresent());
   EXPECT_EQ(sensor_->stopCapture(), RD_CAP_OK);
   int openings = 0;
   for (const fakeusb::Record& r : fakeusb::transcript(key_)) openings += r.kind == Kind::Control;
-  EXPECT_LT(openings, 40);  // about one step per 50 ms
+  EXPECT_LE(openings, RdSensorUpekTS::kLostStepsToGiveUp + 1);
+  EXPECT_TRUE(Recorder::instance().events().empty());
 }
 
 TEST_F(UpekTsDriver, CaptureObjectNamesReadersByDeviceNumber) {

@@ -10,6 +10,7 @@ namespace {
 
 constexpr int kTimeoutMs = 5000;
 constexpr int kInvalidArgument = -22;
+constexpr int kNoDevice = -19;
 
 // Opening control request: vendor request 12 to the device.
 constexpr int kOpenRequestType = 0x40;
@@ -242,6 +243,7 @@ int RdSensorUpekTS::run() {
   sequence_ = kFirstSequence;
   int state = 0;
   int noImageSteps = -1;  // not counting
+  int lostSteps = 0;
   int outcome = 0;
   const auto lifted = [this, &state] {
     if (state != 0) notifyFinger(RD_FINGER_UP);
@@ -261,6 +263,13 @@ int RdSensorUpekTS::run() {
     {
       std::lock_guard<UsbMutex> lock(usbMutex);
       result = captureStep(true);
+    }
+    // An unplugged reader fails every step with -19: after a few in a row
+    // it is given up, so that the capture object reports it removed.
+    lostSteps = result == kNoDevice ? lostSteps + 1 : 0;
+    if (lostSteps >= kLostStepsToGiveUp) {
+      markReaderLost();
+      break;
     }
     if (result < 0) {
       noImageSteps = -1;

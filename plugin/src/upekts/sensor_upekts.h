@@ -32,6 +32,9 @@ class RdSensorUpekTS : public RdSensorDriver {
   static constexpr int kStepLastFinal = 103;
   // Status-3 results in a row after which the loop gives the reader up.
   static constexpr int kMaxNoImageSteps = 3;
+  // Steps in a row that find the reader gone (-19) before the loop gives it
+  // up.
+  static constexpr int kLostStepsToGiveUp = 3;
 
   RdSensorUpekTS(usb_dev_handle* handle, const char* id, const char* info);
   ~RdSensorUpekTS() override;
