@@ -15,17 +15,18 @@
 //       otherwise kOutputCapacity
 //   per sample:
 //     i16le width, i16le height (each taken modulo 129, sign kept)
-//     i16le resolution (C API road)
-//     image (C API road; enrollment-set road: when the source byte is not 0xFE)
-//     enrollment-set road only: i8 quality, u8 template source, template
-// image: u8 source: 0 raw bytes from the input, 1 one grey value, 2 a
-//   region of a real print (3 bytes: impression, left, top), 3 such a region
-//   with pixels changed (u8 count, then per change u8 gap and u8 value
-//   added), 0xFF a null pointer. The pixel buffer is allocated with exactly
-//   width x height bytes, so any read past it is seen.
-// template source: 0: u16le length then that many bytes; 1: the sample's
-//   image extracted in format 1, then u8 count of (u16le offset, u8 value)
-//   overwrites.
+//     i16le resolution
+//     image; on the enrollment-set road a source byte of 0xFE stands for
+//       no image
+//     enrollment-set road only: i8 quality, then the template
+// image: u8 source, taken modulo 4: 0 raw bytes from the input, 1 one grey
+//   value, 2 a region of a real print (3 bytes: impression, left, top), 3
+//   such a region with pixels changed (u8 count, then per change u8 gap and
+//   u8 value added); 0xFF gives a null pointer. The pixel buffer is
+//   allocated with exactly width x height bytes, so any read past it is seen.
+// template: u8 source; even: u16le length (at most 4096) then that many
+//   bytes; odd: the sample's image extracted in format 1, then u8 count
+//   (modulo 16) of (u16le offset, u8 value) overwrites.
 #include <algorithm>
 #include <cstddef>
 #include <cstdint>
