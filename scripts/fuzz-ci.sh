@@ -36,6 +36,8 @@ seeds_of() {
       find tests/frontend/capture/data -name '*.bmp' ;;
     usb_capture_fuzz)
       find fuzz/seeds/usb_capture_fuzz -type f ;;
+    enroll_fuzz)
+      find fuzz/seeds/enroll_fuzz -type f ;;
   esac
   return 0
 }

@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <cstddef>
 #include <cstdint>
 #include <cstdio>
 #include <cstdlib>
@@ -174,6 +175,16 @@ TEST_F(EnrollmentApiTest, FailuresMapToThePublicCodes) {
   blank.pixels.assign(200 * 200, 255);
   const int refused = enroll(blank, &out, &quality);
   EXPECT_TRUE(refused == RD_ERROR_LOW_QUALITY || refused == RD_ERROR_EXTRACTION) << refused;
+  EXPECT_EQ(samplesHeld(), 0);
+  // So is a corner of a print whose template holds too few minutiae for
+  // a segment: the sample is refused, not answered as a short buffer.
+  PgmImage corner;
+  corner.width = corner.height = 128;
+  for (int y = 0; y < corner.height; ++y) {
+    const auto row = a.pixels.begin() + std::ptrdiff_t(y) * a.width;
+    corner.pixels.insert(corner.pixels.end(), row, row + corner.width);
+  }
+  EXPECT_EQ(RD_ERROR_LOW_QUALITY, enroll(corner, &out, &quality));
   EXPECT_EQ(samplesHeld(), 0);
 
   ASSERT_EQ(RD_OK, enroll(a, &out, &quality));

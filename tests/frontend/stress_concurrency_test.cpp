@@ -1,6 +1,6 @@
 // The whole engine under load: all 32 contexts, shared by 8 threads, run
-// rounds of extraction, conversion, verification, identification and
-// drawing and get exactly the results of one thread; and the "File" device
+// rounds of extraction, conversion, verification, identification, drawing
+// and enrollment and get exactly the results of one thread; and the "File" device
 // is started, fed and stopped over and over while other threads match.
 #include <gtest/gtest.h>
 
@@ -29,6 +29,13 @@ constexpr int kRounds = 2;
 constexpr int kTemplateCapacity = 20000;
 constexpr const char* kImages[] = {"101_1", "101_2", "102_1", "102_2"};
 constexpr int kPrints = 4;
+// Enrollment: impressions 1..3 of finger 101 (the first two are prints 0
+// and 1), the enrolled template verified against impression 4 and against
+// finger 102. An enrollment costs several rounds, so only the first round
+// of each thread's first context enrolls: eight at once.
+constexpr const char* kThirdImpression = "101_3";
+constexpr const char* kProbeImpression = "101_4";
+constexpr int kImpostorPrint = 2;
 
 struct Print {
   int width = 0, height = 0;
@@ -44,11 +51,15 @@ struct RoundResult {
   std::vector<int> identifications;
   int drawCode = 0;
   uint64_t drawing = 0;
+  std::vector<int> enrollCodes;  // per sample: class or error, quality
+  std::vector<unsigned char> enrolled;
+  std::vector<int> enrolledVerifications;
 
   bool operator==(const RoundResult& o) const {
-    return std::tie(quality, tpt, convertCode, iso, verifications, identifications, drawCode, drawing) ==
+    return std::tie(quality, tpt, convertCode, iso, verifications, identifications, drawCode, drawing,
+                    enrollCodes, enrolled, enrolledVerifications) ==
            std::tie(o.quality, o.tpt, o.convertCode, o.iso, o.verifications, o.identifications, o.drawCode,
-                    o.drawing);
+                    o.drawing, o.enrollCodes, o.enrolled, o.enrolledVerifications);
   }
 };
 
@@ -73,6 +84,14 @@ class StressConcurrencyTest : public LibraryTest {
       gallery[i] = extract(0, prints[i], &galleryQuality[i]);
       ASSERT_GE(galleryQuality[i], 0) << kImages[i];
     }
+    const auto third = readPgm(dir + "/" + kThirdImpression + ".pgm");
+    const auto probeImage = readPgm(dir + "/" + kProbeImpression + ".pgm");
+    ASSERT_TRUE(third.has_value() && probeImage.has_value());
+    enrollPrints = {&prints[0], &prints[1], &thirdImpression};
+    thirdImpression = {third->width, third->height, third->pixels};
+    int probeQuality = -1;
+    probe = extract(0, {probeImage->width, probeImage->height, probeImage->pixels}, &probeQuality);
+    ASSERT_GE(probeQuality, 0) << kProbeImpression;
   }
   void TearDown() override {
     CaptureManager::TEST_discard();
@@ -122,13 +141,35 @@ class StressConcurrencyTest : public LibraryTest {
     r.drawing = fnv1a(rgb);
   }
 
-  RoundResult runRound(int context, const Print& print) const {
+  void enrollInto(RoundResult& r, int context) const {
+    r.enrollCodes.push_back(RdStartEnroll(context));
+    r.enrolled.assign(kTemplateCapacity, 0);
+    int size = 0;
+    int lastClass = -1;
+    for (const Print* print : enrollPrints) {
+      size = kTemplateCapacity;
+      int quality = -1;
+      lastClass = RdEnroll(print->pixels.data(), print->width, print->height, 500, r.enrolled.data(),
+                           &size, &quality, RD_TEMPLATE_FORMAT1, context);
+      r.enrollCodes.push_back(lastClass);
+      r.enrollCodes.push_back(quality);
+    }
+    r.enrolled.resize(lastClass > 0 ? static_cast<std::size_t>(size) : 0);
+    for (const auto* query : {&probe, &gallery[kImpostorPrint]}) {
+      int score = -1;
+      r.enrolledVerifications.push_back(RdVerify(query->data(), r.enrolled.data(), &score, context));
+      r.enrolledVerifications.push_back(score);
+    }
+  }
+
+  RoundResult runRound(int context, const Print& print, bool enrolls) const {
     RoundResult r;
     extractInto(r, context, print);
     convertInto(r, context);
     verifyInto(r, context);
     identifyInto(r, context);
     drawInto(r, context, print);
+    if (enrolls) enrollInto(r, context);
     return r;
   }
 
@@ -153,15 +194,31 @@ class StressConcurrencyTest : public LibraryTest {
   std::array<Print, kPrints> prints;
   std::array<std::vector<unsigned char>, kPrints> gallery;
   std::array<int, kPrints> galleryQuality{};
+  Print thirdImpression;
+  std::array<const Print*, 3> enrollPrints{};
+  std::vector<unsigned char> probe;
 };
 
 TEST_F(StressConcurrencyTest, ThirtyTwoContextsOnEightThreadsGiveTheSingleThreadResults) {
-  std::array<RoundResult, kPrints> expected;
-  for (int i = 0; i < kPrints; ++i) expected[i] = runRound(0, prints[i]);
+  // The enrollment comes last in a round and starts afresh, so one
+  // single-thread enrollment stands for every round that enrolls.
+  std::array<RoundResult, kPrints> expected, expectedEnrolling;
+  RoundResult enrollment;
+  enrollInto(enrollment, 0);
+  for (int i = 0; i < kPrints; ++i) {
+    expected[i] = runRound(0, prints[i], false);
+    expectedEnrolling[i] = expected[i];
+    expectedEnrolling[i].enrollCodes = enrollment.enrollCodes;
+    expectedEnrolling[i].enrolled = enrollment.enrolled;
+    expectedEnrolling[i].enrolledVerifications = enrollment.enrolledVerifications;
+  }
   ASSERT_EQ(RD_MATCH, expected[0].verifications[2]) << "101_1 against 101_2";
   ASSERT_EQ(RD_MATCH, expected[0].identifications[3]) << "101_1 identifies 101_2";
   ASSERT_EQ(RD_OK, expected[0].convertCode);
   ASSERT_EQ(RD_OK, expected[0].drawCode);
+  ASSERT_GE(enrollment.enrollCodes[5], RD_ENROLL_LOW) << "101_1..101_3 enroll";
+  ASSERT_EQ(RD_MATCH, enrollment.enrolledVerifications[0]) << "enrolled 101 against 101_4";
+  ASSERT_EQ(RD_OK, enrollment.enrolledVerifications[2]) << "enrolled 101 against 102_1";
 
   std::vector<int> contexts = {0};
   for (int c = 1; c < kContexts; ++c) {
@@ -179,7 +236,9 @@ TEST_F(StressConcurrencyTest, ThirtyTwoContextsOnEightThreadsGiveTheSingleThread
       for (int round = 0; round < kRounds; ++round) {
         for (int c = t; c < kContexts; c += kThreads) {
           const int print = (c + round) % kPrints;
-          if (!(runRound(contexts[c], prints[print]) == expected[print])) {
+          const bool enrolls = round == 0 && c == t;
+          if (!(runRound(contexts[c], prints[print], enrolls) ==
+                (enrolls ? expectedEnrolling : expected)[print])) {
             mismatches[t].push_back("context " + std::to_string(contexts[c]) + " round " +
                                     std::to_string(round) + " print " + kImages[print]);
           }

@@ -28,6 +28,8 @@ constexpr int kFormat1 = 1;
 constexpr int kWorkImageDpi = 500;
 // What enroll answers once the set is full.
 constexpr int kEnrollmentFull = 4;
+// What enroll answers for a sample the enrollment refuses.
+constexpr int kSampleRefused = -115;
 
 }  // namespace
 
@@ -209,6 +211,9 @@ int RidgelContext::enroll(const unsigned char* raw, int width, int height, int r
     if (!extractor_) return kNotAvailable;
     const int result = extractor_->extract(raw, width, height, res, res);
     if (result != kExtractOk) return mapExtractResult(result);
+    // A template without minutiae or segments has no format 1 record the
+    // enrollment could read: the sample is refused like any unreadable one.
+    if (extractor_->minutiaCount <= 0 || extractor_->segmentCount <= 0) return kSampleRefused;
     std::vector<unsigned char> sample(kEnrollBufferSize);
     int sampleSize = kEnrollBufferSize;
     if (extractor_->serializeTemplate(sample.data(), kFormat1, &sampleSize) ==
@@ -221,7 +226,7 @@ int RidgelContext::enroll(const unsigned char* raw, int width, int height, int r
     if (enrollmentSet_->addSample(work.data(), work.width(), work.height(), kWorkImageDpi,
                                   sample.data(), size_t(sampleSize),
                                   static_cast<signed char>(extractor_->quality)) < 0) {
-      return -115;
+      return kSampleRefused;
     }
   } catch (...) {
     return -113;
