@@ -36,12 +36,18 @@ seeds_of() {
       find tests/frontend/capture/data -name '*.bmp' ;;
     usb_capture_fuzz)
       find fuzz/seeds/usb_capture_fuzz -type f ;;
+    java_arguments_fuzz)
+      find fuzz/seeds/java_arguments_fuzz -type f ;;
   esac
   return 0
 }
 
 for target in $targets; do
   binary="$build/fuzz/$target"
+  if [ ! -x "$binary" ]; then
+    echo "== $target: not built here (java_arguments_fuzz needs a JDK)"
+    continue
+  fi
   regressions="fuzz/regressions/$target"
   if [ -d "$regressions" ] && [ -n "$(ls -A "$regressions")" ]; then
     echo "== $target: replaying $(ls "$regressions" | wc -l) regression inputs"
