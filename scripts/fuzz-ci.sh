@@ -34,16 +34,20 @@ seeds_of() {
       [ -d "$data" ] && find "$data" -type f ! -name '*.json' | head -n 200 ;;
     bmp_reader_fuzz|scrambled_image_fuzz|image_format_fuzz)
       find tests/frontend/capture/data -name '*.bmp' ;;
-    usb_capture_fuzz)
-      find fuzz/seeds/usb_capture_fuzz -type f ;;
-    enroll_fuzz)
-      find fuzz/seeds/enroll_fuzz -type f ;;
   esac
+  # Targets without fixtures keep their starting inputs in fuzz/seeds/.
+  [ -d "fuzz/seeds/$1" ] && find "fuzz/seeds/$1" -type f
   return 0
 }
 
+skipped=0
 for target in $targets; do
   binary="$build/fuzz/$target"
+  if [ ! -x "$binary" ]; then
+    echo "== $target: not built here (java_arguments_fuzz needs a JDK)"
+    skipped=$((skipped + 1))
+    continue
+  fi
   regressions="fuzz/regressions/$target"
   if [ -d "$regressions" ] && [ -n "$(ls -A "$regressions")" ]; then
     echo "== $target: replaying $(ls "$regressions" | wc -l) regression inputs"
@@ -64,4 +68,4 @@ for target in $targets; do
   fi
 done
 echo "fuzz-ci: every target ran ${seconds}s without a finding"
-echo "fuzz-ci: $(echo $targets | wc -w) passed, 0 failed"
+echo "fuzz-ci: $(($(echo $targets | wc -w) - skipped)) passed, 0 failed, $skipped not built"

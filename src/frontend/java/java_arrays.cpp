@@ -84,8 +84,9 @@ TemplateBytes::TemplateBytes(JNIEnv* env, jbyteArray array) {
 
 bool holdsImage(jsize length, int width, int height, int channels) {
   if (width <= 0 || height <= 0) return true;
-  const int64_t needed = static_cast<int64_t>(width) * height * channels;
-  return needed <= static_cast<int64_t>(length);
+  // width x height fits 64 bits; times the channels it may not.
+  const int64_t pixels = static_cast<int64_t>(width) * height;
+  return pixels <= static_cast<int64_t>(length) / channels;
 }
 
 void clampCapacity(int* size, jsize arrayLength) {

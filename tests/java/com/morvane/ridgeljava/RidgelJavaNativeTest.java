@@ -261,6 +261,8 @@ public final class RidgelJavaNativeTest {
         checkEquals(-5, RidgelJavaNative.RdBiometricDisplay(iso, Arrays.copyOf(raw, 10), w, h, 500, rgb, -1),
                     "display image short");
         checkEquals(-5, RidgelJavaNative.RdBiometricDisplay(null, raw, w, h, 500, rgb, -1), "display null template");
+        checkEquals(-5, RidgelJavaNative.RdBiometricDisplay(iso, raw, Integer.MAX_VALUE, Integer.MAX_VALUE, 500, rgb, -1),
+                    "display with sides whose RGB size overflows 64 bits");
         checkEquals(0, RidgelJavaNative.RdBiometricDisplay(iso, raw, w, h, 500, rgb, -1), "display without a context");
 
         checkEquals(-5, RidgelJavaNative.RdEnroll(null, w, h, 500, new byte[2000], new int[] {2000}, new int[1], 0, 0),
