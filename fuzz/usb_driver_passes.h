@@ -16,6 +16,7 @@
 #include "bioi/sensor_bioi.h"
 #include "dpms/sensor_dpms.h"
 #include "fake_libusb.h"
+#include "support/reader_devices.h"
 #include "hlv/sensor_hlv.h"
 #include "upektc/sensor_upektc.h"
 #include "upekts/sensor_upekts.h"
@@ -93,34 +94,12 @@ struct ReaderPass {
   std::unique_ptr<CapturePass> (*make)(usb_dev_handle* handle);
 };
 
-inline fakeusb::DeviceSpec withEndpoints(fakeusb::DeviceSpec spec,
-                                         std::vector<fakeusb::EndpointSpec> endpoints) {
-  spec.interfaces[0].altSettings[0].endpoints = std::move(endpoints);
-  return spec;
-}
-
-// DPMS readers: an interrupt endpoint for touches, a bulk one for frames;
-// model 3 (045e:00bb) speaks through its third interface.
-inline fakeusb::DeviceSpec dpmsDevice(uint16_t vendor, uint16_t product) {
-  fakeusb::DeviceSpec spec = fakeusb::bulkDevice(vendor, product, 1);
-  fakeusb::AltSettingSpec used;
-  used.endpoints = {fakeusb::EndpointSpec{0x83, 3, 64}, fakeusb::EndpointSpec{0x82, 2, 64}};
-  if (RdSensorDPMS::modelOf(vendor, product) == 3) {
-    fakeusb::AltSettingSpec second;
-    second.interfaceNumber = 1;
-    used.interfaceNumber = 2;
-    spec.interfaces = {fakeusb::InterfaceSpec{{fakeusb::AltSettingSpec{}}},
-                       fakeusb::InterfaceSpec{{second}}, fakeusb::InterfaceSpec{{used}}};
-  } else {
-    spec.interfaces = {fakeusb::InterfaceSpec{{used}}};
-  }
-  return spec;
-}
-
+// Hlv readers: one bulk pair whose packet size depends on the model.
 inline fakeusb::DeviceSpec hlvDevice(uint16_t product, uint16_t packetBytes) {
-  return withEndpoints(fakeusb::bulkDevice(0x1491, product, 1),
-                       {fakeusb::EndpointSpec{0x01, 2, packetBytes},
-                        fakeusb::EndpointSpec{0x82, 2, packetBytes}});
+  fakeusb::DeviceSpec spec = fakeusb::bulkDevice(0x1491, product, 1);
+  spec.interfaces[0].altSettings[0].endpoints = {fakeusb::EndpointSpec{0x01, 2, packetBytes},
+                                                 fakeusb::EndpointSpec{0x82, 2, packetBytes}};
+  return spec;
 }
 
 // Chosen by the input's first byte (modulo the count); the first three keep
@@ -138,15 +117,15 @@ inline const ReaderPass kReaderPasses[] = {
      [](usb_dev_handle* h) -> std::unique_ptr<CapturePass> {
        return std::make_unique<SetUpAndAcquirePass<RdSensorAES4000>>(h, "Au40001", "1");
      }},
-    {"DPMS model 1", [] { return dpmsDevice(0x05ba, 0x0007); },
+    {"DPMS model 1", [] { return readerdevices::dpmsDevice(0x05ba, 0x0007, 1); },
      [](usb_dev_handle* h) -> std::unique_ptr<CapturePass> {
        return std::make_unique<OwnLoopPass<RdSensorDPMS>>(h, "DPMS0001", "0001", 1);
      }},
-    {"DPMS model 3", [] { return dpmsDevice(0x045e, 0x00bb); },
+    {"DPMS model 3", [] { return readerdevices::dpmsDevice(0x045e, 0x00bb, 1); },
      [](usb_dev_handle* h) -> std::unique_ptr<CapturePass> {
        return std::make_unique<OwnLoopPass<RdSensorDPMS>>(h, "DPMS0003", "0003", 3);
      }},
-    {"URU2000", [] { return dpmsDevice(0x05ba, 0x0002); },
+    {"URU2000", [] { return readerdevices::dpmsDevice(0x05ba, 0x0002, 1); },
      [](usb_dev_handle* h) -> std::unique_ptr<CapturePass> {
        return std::make_unique<OwnLoopPass<RdSensorURU2000>>(h, "DPMS0000", "0000", 0);
      }},
@@ -166,11 +145,7 @@ inline const ReaderPass kReaderPasses[] = {
      [](usb_dev_handle* h) -> std::unique_ptr<CapturePass> {
        return std::make_unique<OwnLoopPass<RdSensorUpekTS>>(h, "UpTS001", "1");
      }},
-    {"BioI", [] {
-       return withEndpoints(fakeusb::bulkDevice(0x113f, 0x1004, 1),
-                            {fakeusb::EndpointSpec{0x01, 2, 64}, fakeusb::EndpointSpec{0x82, 2, 64},
-                             fakeusb::EndpointSpec{0x83, 2, 64}});
-     },
+    {"BioI", [] { return readerdevices::bioiDevice(1); },
      [](usb_dev_handle* h) -> std::unique_ptr<CapturePass> {
        return std::make_unique<OwnLoopPass<RdSensorBioI>>(h, "BIOI001", nullptr);
      }},

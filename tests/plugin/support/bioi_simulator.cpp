@@ -4,6 +4,7 @@
 #include <cstring>
 
 #include "support/driver_helpers.h"
+#include "support/reader_devices.h"
 
 namespace plugintest {
 
@@ -92,12 +93,7 @@ std::vector<uint8_t> bioiFirmFrame(int seed) {
 }
 
 std::shared_ptr<BioISimulator> plugBioI(uint8_t deviceNumber, int* key) {
-  fakeusb::DeviceSpec spec = fakeusb::bulkDevice(0x113f, 0x1004, deviceNumber);
-  spec.interfaces[0].altSettings[0].endpoints = {
-      fakeusb::EndpointSpec{BioISimulator::kCommandEndpoint, 2, 64},
-      fakeusb::EndpointSpec{BioISimulator::kReplyEndpoint, 2, 64},
-      fakeusb::EndpointSpec{BioISimulator::kFrameEndpoint, 2, 64}};
-  return plugWithModel<BioISimulator>(spec, key);
+  return plugWithModel<BioISimulator>(readerdevices::bioiDevice(deviceNumber), key);
 }
 
 }  // namespace plugintest

@@ -10,14 +10,15 @@
 #include <vector>
 
 #include "fake_libusb.h"
+#include "support/reader_devices.h"
 
 namespace plugintest {
 
 class BioISimulator : public fakeusb::DeviceModel {
  public:
-  static constexpr int kCommandEndpoint = 0x01;
-  static constexpr int kReplyEndpoint = 0x82;
-  static constexpr int kFrameEndpoint = 0x83;
+  static constexpr int kCommandEndpoint = readerdevices::kBioICommandEndpoint;
+  static constexpr int kReplyEndpoint = readerdevices::kBioIReplyEndpoint;
+  static constexpr int kFrameEndpoint = readerdevices::kBioIFrameEndpoint;
   static constexpr int kWidth = 440;
   static constexpr int kHeight = 360;
   static constexpr int kFrameBytes = kWidth * kHeight;

@@ -1,5 +1,6 @@
 // The simulated DPMS reader.
 #include "support/dpms_simulator.h"
+#include "support/reader_devices.h"
 
 #include <cstring>
 
@@ -120,23 +121,8 @@ int DpmsSimulator::control(int requestType, int request, int value, const uint8_
 
 std::shared_ptr<DpmsSimulator> plugDpms(uint16_t vendor, uint16_t product, const std::string& serial,
                                         uint8_t deviceNumber, int* key) {
-  fakeusb::DeviceSpec spec;
-  spec.deviceNumber = deviceNumber;
-  spec.vendor = vendor;
-  spec.product = product;
+  fakeusb::DeviceSpec spec = readerdevices::dpmsDevice(vendor, product, deviceNumber);
   spec.serial = serial;
-  fakeusb::AltSettingSpec used;
-  used.endpoints = {fakeusb::EndpointSpec{0x83, 3, 64}, fakeusb::EndpointSpec{0x82, 2, 64}};
-  if (product == 0x00bb) {
-    fakeusb::AltSettingSpec other;
-    fakeusb::AltSettingSpec other2;
-    other2.interfaceNumber = 1;
-    used.interfaceNumber = 2;
-    spec.interfaces = {fakeusb::InterfaceSpec{{other}}, fakeusb::InterfaceSpec{{other2}},
-                       fakeusb::InterfaceSpec{{used}}};
-  } else {
-    spec.interfaces = {fakeusb::InterfaceSpec{{used}}};
-  }
   const int k = fakeusb::plug(spec);
   auto sim = std::make_shared<DpmsSimulator>();
   fakeusb::setModel(k, sim);
