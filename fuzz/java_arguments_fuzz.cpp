@@ -38,6 +38,7 @@
 
 #include "com_morvane_ridgeljava_RidgelJavaNative.h"
 #include "fake_jni.h"
+#include "features/common/byte_io.h"
 #include "ridgel/ridgel.h"
 
 namespace {
@@ -58,35 +59,16 @@ constexpr double kPi = 3.14159265358979323846;
   std::abort();
 }
 
-class Input {
- public:
-  Input(const uint8_t* data, std::size_t size) : next_(data), end_(data + size) {}
+// Up to `count` bytes of the input; zeros once it is used up.
+std::vector<jbyte> takeBytes(ridgel::ByteReader& in, std::size_t count) {
+  std::vector<jbyte> out(count, 0);
+  in.readBytes(out.data(), std::min(count, in.remaining()));
+  return out;
+}
 
-  bool done() const { return next_ == end_; }
-  uint8_t byte() { return done() ? 0 : *next_++; }
-  uint16_t u16() { return static_cast<uint16_t>(byte() | byte() << 8); }
-  int32_t i32() {
-    uint32_t v = 0;
-    for (int i = 0; i < 4; ++i) v |= uint32_t{byte()} << (8 * i);
-    return static_cast<int32_t>(v);
-  }
-  // Up to `count` bytes; zeros once the input is used up.
-  std::vector<jbyte> bytes(std::size_t count) {
-    std::vector<jbyte> out(count, 0);
-    const std::size_t available = std::min(count, static_cast<std::size_t>(end_ - next_));
-    if (available != 0) std::memcpy(out.data(), next_, available);
-    next_ += available;
-    return out;
-  }
-
- private:
-  const uint8_t* next_;
-  const uint8_t* end_;
-};
-
-int32_t pick(Input& in, std::initializer_list<int32_t> values) {
-  const std::size_t index = in.byte() % (values.size() + 1);
-  if (index == values.size()) return in.i32();
+int32_t pick(ridgel::ByteReader& in, std::initializer_list<int32_t> values) {
+  const std::size_t index = in.u8() % (values.size() + 1);
+  if (index == values.size()) return in.i32le();
   return values.begin()[index];
 }
 
@@ -105,26 +87,26 @@ Shape shapeOf(uint8_t control) {
   }
 }
 
-std::size_t lengthFor(Shape shape, std::size_t needed, Input& in) {
+std::size_t lengthFor(Shape shape, std::size_t needed, ridgel::ByteReader& in) {
   switch (shape) {
     case Shape::kNull:
     case Shape::kEmpty: return 0;
-    case Shape::kShort: return needed == 0 ? 0 : needed - 1 - in.byte() % std::min<std::size_t>(needed, 256);
-    case Shape::kLong: return std::min(kMaxArray, needed + 1 + in.byte() % 16);
+    case Shape::kShort: return needed == 0 ? 0 : needed - 1 - in.u8() % std::min<std::size_t>(needed, 256);
+    case Shape::kLong: return std::min(kMaxArray, needed + 1 + in.u8() % 16);
     default: return std::min(kMaxArray, needed);
   }
 }
 
 // The pixels of a `width` x `height` image in `length` bytes: input bytes,
 // a ridge pattern with a break (so it has ridge endings), or a flat grey.
-std::vector<jbyte> imagePixels(Input& in, std::size_t length, int width) {
-  const uint8_t source = in.byte();
-  if (source % 3 == 0) return in.bytes(length);
-  std::vector<jbyte> pixels(length, static_cast<jbyte>(in.byte()));
+std::vector<jbyte> imagePixels(ridgel::ByteReader& in, std::size_t length, int width) {
+  const uint8_t source = in.u8();
+  if (source % 3 == 0) return takeBytes(in, length);
+  std::vector<jbyte> pixels(length, static_cast<jbyte>(in.u8()));
   if (source % 3 == 2 || width <= 0) return pixels;
-  const double period = 6 + in.byte() % 8;
-  const int cx = in.byte() % kMaxSide;
-  const int cy = in.byte() % kMaxSide;
+  const double period = 6 + in.u8() % 8;
+  const int cx = in.u8() % kMaxSide;
+  const int cy = in.u8() % kMaxSide;
   for (std::size_t i = 0; i < length; ++i) {
     const int x = static_cast<int>(i % static_cast<std::size_t>(width));
     const int y = static_cast<int>(i / static_cast<std::size_t>(width));
@@ -173,10 +155,10 @@ class Program {
     pool_.clear();
   }
 
-  void call(Input& in) {
+  void call(ridgel::ByteReader& in) {
     // Initialising, finalising and making contexts are slow: they take one
     // selector value each.
-    const uint8_t selector = in.byte();
+    const uint8_t selector = in.u8();
     const int native = selector >= 252 ? 255 - selector : 4 + selector % 16;
     beginCall();
     switch (native) {
@@ -219,32 +201,32 @@ class Program {
     return false;
   }
 
-  int dimension(Input& in) {
-    const uint8_t b = in.byte();
+  int dimension(ridgel::ByteReader& in) {
+    const uint8_t b = in.u8();
     if (b < 224) return 20 + b % (kMaxSide - 19);
     return pick(in, {0, -1, 1, 19, kMaxSide + 1, 4000, INT32_MAX, INT32_MIN, 32767, 46341});
   }
 
   // Resolutions that keep the work image at most about 2 x kMaxSide wide.
-  int resolution(Input& in) {
-    const uint8_t b = in.byte();
+  int resolution(ridgel::ByteReader& in) {
+    const uint8_t b = in.u8();
     if (b < 128) return 500;
     if (b < 200) return 250 + (b - 128) * 10;
     const int32_t r = pick(in, {0, -1, 49, 5001, 5000, 2000, INT32_MIN, INT32_MAX});
     return (r >= 50 && r < 250) ? 500 : r;
   }
 
-  int context(Input& in) {
-    const uint8_t b = in.byte();
+  int context(ridgel::ByteReader& in) {
+    const uint8_t b = in.u8();
     if (b < 224 && !contexts_.empty()) return contexts_[b % contexts_.size()];
     return pick(in, {-1, 32, 31, 33, INT32_MIN, INT32_MAX});
   }
 
-  int format(Input& in) { return pick(in, {0, 1, 2, 3, 100, 200, 201, -1, 4, 101, 202}); }
+  int format(ridgel::ByteReader& in) { return pick(in, {0, 1, 2, 3, 100, 200, 201, -1, 4, 101, 202}); }
 
   // An image argument of width x height x channels bytes.
-  jbyteArray image(Input& in, int width, int height, int channels, bool* isNull) {
-    const Shape shape = shapeOf(in.byte());
+  jbyteArray image(ridgel::ByteReader& in, int width, int height, int channels, bool* isNull) {
+    const Shape shape = shapeOf(in.u8());
     int64_t pixels = 0;
     if (width > 0 && height > 0) pixels = int64_t{width} * height;
     const std::size_t capped = static_cast<std::size_t>(std::min<int64_t>(pixels, int64_t(kMaxArray)) * channels);
@@ -262,21 +244,21 @@ class Program {
   }
 
   // An output byte[] of a size from the input.
-  jbyteArray output(Input& in, bool* isNull) {
-    const Shape shape = shapeOf(in.byte());
+  jbyteArray output(ridgel::ByteReader& in, bool* isNull) {
+    const Shape shape = shapeOf(in.u8());
     if (shape == Shape::kNull) {
       *isNull = convertedNull(true, false);
       return nullptr;
     }
     std::size_t length = 0;
-    if (shape != Shape::kEmpty) length = in.u16() % 8192;
+    if (shape != Shape::kEmpty) length = in.u16le() % 8192;
     *isNull = convertedNull(false, shape == Shape::kFailing);
     return jni_.newByteArray(std::vector<jbyte>(length, 0x33), shape == Shape::kFailing);
   }
 
   // An int[]; `first` is element 0 when it has one.
-  jintArray ints(Input& in, int first, bool* isNull) {
-    const Shape shape = shapeOf(in.byte());
+  jintArray ints(ridgel::ByteReader& in, int first, bool* isNull) {
+    const Shape shape = shapeOf(in.u8());
     if (shape == Shape::kNull) {
       *isNull = convertedNull(true, false);
       return nullptr;
@@ -291,7 +273,7 @@ class Program {
   }
 
   // A capacity element: the output's length, more, less, or odd values.
-  int capacity(Input& in, std::size_t outputLength) {
+  int capacity(ridgel::ByteReader& in, std::size_t outputLength) {
     const int length = static_cast<int>(outputLength);
     return pick(in, {length, length, length + 1, length * 2 + 100, length - 1, 0, -1, INT32_MAX,
                      INT32_MIN, 1 << 20});
@@ -299,8 +281,8 @@ class Program {
 
   // A template byte[]: from the input, or one an earlier call wrote,
   // whole, cut short or with one byte changed.
-  jbyteArray templateArray(Input& in, bool* isNull) {
-    const uint8_t control = in.byte();
+  jbyteArray templateArray(ridgel::ByteReader& in, bool* isNull) {
+    const uint8_t control = in.u8();
     const Shape shape = shapeOf(control);
     if (shape == Shape::kNull) {
       *isNull = convertedNull(true, false);
@@ -309,15 +291,15 @@ class Program {
     std::vector<jbyte> bytes;
     if (shape != Shape::kEmpty) {
       if ((control & 0x10) != 0 && !pool_.empty()) {
-        bytes = pool_[in.byte() % pool_.size()];
-        const uint8_t change = in.byte();
+        bytes = pool_[in.u8() % pool_.size()];
+        const uint8_t change = in.u8();
         if (shape == Shape::kShort && !bytes.empty()) {
-          bytes.resize(bytes.size() - 1 - in.u16() % bytes.size());
+          bytes.resize(bytes.size() - 1 - in.u16le() % bytes.size());
         } else if (change < 64 && !bytes.empty()) {
-          bytes[in.u16() % bytes.size()] = static_cast<jbyte>(in.byte());
+          bytes[in.u16le() % bytes.size()] = static_cast<jbyte>(in.u8());
         }
       } else {
-        bytes = in.bytes(in.u16() % 4096);
+        bytes = takeBytes(in, in.u16le() % 4096);
       }
     }
     *isNull = convertedNull(false, false);
@@ -326,16 +308,16 @@ class Program {
     return jni_.newByteArray(std::move(bytes));
   }
 
-  jstring sensorId(Input& in, bool* isNull) {
-    const Shape shape = shapeOf(in.byte());
+  jstring sensorId(ridgel::ByteReader& in, bool* isNull) {
+    const Shape shape = shapeOf(in.u8());
     if (shape == Shape::kNull) {
       *isNull = convertedNull(true, false);
       return nullptr;
     }
     std::string id;
-    const std::size_t length = shape == Shape::kEmpty ? 0 : in.byte() % 24;
-    for (std::size_t i = 0; i < length; ++i) id.push_back(static_cast<char>(in.byte() | 1));
-    if (in.byte() % 4 == 0) id = "File";
+    const std::size_t length = shape == Shape::kEmpty ? 0 : in.u8() % 24;
+    for (std::size_t i = 0; i < length; ++i) id.push_back(static_cast<char>(in.u8() | 1));
+    if (in.u8() % 4 == 0) id = "File";
     *isNull = convertedNull(false, shape == Shape::kFailing);
     return jni_.newString(std::move(id), shape == Shape::kFailing);
   }
@@ -416,7 +398,7 @@ class Program {
     contexts_.clear();
   }
 
-  void createContext(Input& in) {
+  void createContext(ridgel::ByteReader& in) {
     bool idNull = false;
     jintArray id = ints(in, -1, &idNull);
     const int result = Java_com_morvane_ridgeljava_RidgelJavaNative_RdCreateContext(env_, nullptr, id);
@@ -429,7 +411,7 @@ class Program {
     }
   }
 
-  void destroyContext(Input& in) {
+  void destroyContext(ridgel::ByteReader& in) {
     const int id = context(in);
     const int result = Java_com_morvane_ridgeljava_RidgelJavaNative_RdDestroyContext(env_, nullptr, id);
     finish("RdDestroyContext", result, false);
@@ -437,7 +419,7 @@ class Program {
     if (result == RD_OK) contexts_.erase(std::remove(contexts_.begin(), contexts_.end(), id), contexts_.end());
   }
 
-  void extract(Input& in) {
+  void extract(ridgel::ByteReader& in) {
     const int width = dimension(in);
     const int height = dimension(in);
     const int res = resolution(in);
@@ -455,7 +437,7 @@ class Program {
     if (result >= 0) keepTemplate("RdExtract", result, out, size);
   }
 
-  void convert(Input& in) {
+  void convert(ridgel::ByteReader& in) {
     bool tptNull = false, outNull = false, sizeNull = false;
     jbyteArray tpt = templateArray(in, &tptNull);
     jbyteArray out = output(in, &outNull);
@@ -470,11 +452,11 @@ class Program {
     if (result == RD_OK) keepTemplate("RdTemplateConvert", result, out, size);
   }
 
-  void verify(Input& in) {
+  void verify(ridgel::ByteReader& in) {
     bool queryNull = false, referenceNull = false, scoreNull = false;
     jbyteArray query = templateArray(in, &queryNull);
     jbyteArray reference = templateArray(in, &referenceNull);
-    jintArray score = ints(in, in.byte(), &scoreNull);
+    jintArray score = ints(in, in.u8(), &scoreNull);
     const int ctx = context(in);
     keepInput(query);
     keepInput(reference);
@@ -484,7 +466,7 @@ class Program {
     expectAtMost("RdVerify", result, RD_MATCH);
   }
 
-  void identifyPrepare(Input& in) {
+  void identifyPrepare(ridgel::ByteReader& in) {
     bool queryNull = false;
     jbyteArray query = templateArray(in, &queryNull);
     const int ctx = context(in);
@@ -494,10 +476,10 @@ class Program {
     expectAtMost("RdIdentifyPrepare", result, RD_OK);
   }
 
-  void identify(Input& in) {
+  void identify(ridgel::ByteReader& in) {
     bool referenceNull = false, scoreNull = false;
     jbyteArray reference = templateArray(in, &referenceNull);
-    jintArray score = ints(in, in.byte(), &scoreNull);
+    jintArray score = ints(in, in.u8(), &scoreNull);
     const int ctx = context(in);
     keepInput(reference);
     const int result =
@@ -506,7 +488,7 @@ class Program {
     expectAtMost("RdIdentify", result, RD_MATCH);
   }
 
-  void setParameters(Input& in, bool identification) {
+  void setParameters(ridgel::ByteReader& in, bool identification) {
     const int threshold = pick(in, {10, 200, 9, 201, 50, 0, -1});
     const int rotation = pick(in, {0, 180, -1, 181, 30});
     const int ctx = context(in);
@@ -518,7 +500,7 @@ class Program {
     expectAtMost("RdSetParameters", result, RD_DEFAULT_USED);
   }
 
-  void getParameters(Input& in, bool identification) {
+  void getParameters(ridgel::ByteReader& in, bool identification) {
     bool thresholdNull = false, rotationNull = false;
     jintArray threshold = ints(in, -1, &thresholdNull);
     jintArray rotation = ints(in, -1, &rotationNull);
@@ -536,13 +518,13 @@ class Program {
     }
   }
 
-  void startEnroll(Input& in) {
+  void startEnroll(ridgel::ByteReader& in) {
     const int result = Java_com_morvane_ridgeljava_RidgelJavaNative_RdStartEnroll(env_, nullptr, context(in));
     finish("RdStartEnroll", result, false);
     expectAtMost("RdStartEnroll", result, RD_OK);
   }
 
-  void enroll(Input& in) {
+  void enroll(ridgel::ByteReader& in) {
     const int width = dimension(in);
     const int height = dimension(in);
     const int res = resolution(in);
@@ -561,7 +543,7 @@ class Program {
     if (result > RD_ENROLL_NOT_READY && result < RD_ENROLL_MAX_SAMPLES) keepTemplate("RdEnroll", result, out, size);
   }
 
-  void display(Input& in) {
+  void display(ridgel::ByteReader& in) {
     bool tptNull = false, rawNull = false, rgbNull = false;
     jbyteArray tpt = templateArray(in, &tptNull);
     const int width = dimension(in);
@@ -569,7 +551,7 @@ class Program {
     const int res = resolution(in);
     jbyteArray raw = image(in, width, height, 1, &rawNull);
     jbyteArray rgb = image(in, width, height, 3, &rgbNull);
-    const int ctx = in.byte() < 128 ? -1 : context(in);
+    const int ctx = in.u8() < 128 ? -1 : context(in);
     keepInput(tpt);
     keepInput(raw);
     const int result = Java_com_morvane_ridgeljava_RidgelJavaNative_RdBiometricDisplay(env_, nullptr, tpt, raw, width,
@@ -578,16 +560,16 @@ class Program {
     expectAtMost("RdBiometricDisplay", result, RD_OK);
   }
 
-  void setColors(Input& in) {
+  void setColors(ridgel::ByteReader& in) {
     int colors[6];
-    for (int& c : colors) c = in.i32();
+    for (int& c : colors) c = in.i32le();
     const int result = Java_com_morvane_ridgeljava_RidgelJavaNative_RdSetBiometricDisplayColors(
         env_, nullptr, colors[0], colors[1], colors[2], colors[3], colors[4], colors[5]);
     finish("RdSetBiometricDisplayColors", result, false, false);
     if (result != RD_OK) finding("RdSetBiometricDisplayColors", "not RD_OK", result);
   }
 
-  void version(Input& in) {
+  void version(ridgel::ByteReader& in) {
     bool majorNull = false, minorNull = false;
     jintArray major = ints(in, -1, &majorNull);
     jintArray minor = ints(in, -1, &minorNull);
@@ -602,7 +584,7 @@ class Program {
   // The capture manager is never initialised here (that would start
   // threads): a sensor id gets RD_ERROR_NOT_INITIALIZED, a null one
   // RD_ERROR_INVALID_ARGUMENT.
-  void capture(Input& in, bool start) {
+  void capture(ridgel::ByteReader& in, bool start) {
     bool idNull = false;
     jstring id = sensorId(in, &idNull);
     const int result = start ? Java_com_morvane_ridgeljava_RidgelJavaNative_RdCapStartCapture(env_, nullptr, id)
@@ -630,8 +612,8 @@ class Program {
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, std::size_t size) {
   static FakeJni jni;
   static Program program(jni);
-  Input in(data, size);
+  ridgel::ByteReader in(data, size);
   program.start();
-  for (int i = 0; i < kMaxCalls && !in.done(); ++i) program.call(in);
+  for (int i = 0; i < kMaxCalls && in.remaining() > 0; ++i) program.call(in);
   return 0;
 }
