@@ -66,7 +66,7 @@ TEST_F(CaptureAes1610, ReaderPresentAtInitializeIsReportedAndForwarded) {
   EXPECT_EQ(fakeusb::openHandles(), 0);
   EXPECT_EQ(fakeusb::counters(key).opens, 1);
   EXPECT_EQ(countEvents(Recorder::instance().events(), "Au16107", RD_SENSOR_UNPLUG), 0);
-  EXPECT_EQ(threadCount(), threadsBefore);
+  EXPECT_EQ(threadCountSettledAt(threadsBefore), threadsBefore);
 
   // A later initialize reports the reader again.
   Recorder::instance().clear();

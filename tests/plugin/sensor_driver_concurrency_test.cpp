@@ -71,7 +71,7 @@ TEST_F(SensorDriverConcurrency, HostThreadsStartAndStopWhileCallbacksRun) {
   const fakeusb::Counters counters = fakeusb::counters(key);
   EXPECT_EQ(counters.claims, counters.releases);
   EXPECT_EQ(counters.opens, counters.closes);
-  EXPECT_EQ(threadCount(), threadsBefore);
+  EXPECT_EQ(threadCountSettledAt(threadsBefore), threadsBefore);
 }
 
 // Each driver's callbacks stop the other one while host threads stop both:

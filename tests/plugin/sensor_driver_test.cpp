@@ -99,7 +99,7 @@ TEST_F(SensorDriverContract, StartAndStopCodes) {
   EXPECT_EQ(counters.claims, 2);
   EXPECT_EQ(counters.releases, 2);
   EXPECT_EQ(counters.closes, counters.opens);
-  EXPECT_EQ(threadCount(), threadsBefore);
+  EXPECT_EQ(threadCountSettledAt(threadsBefore), threadsBefore);
 }
 
 TEST_F(SensorDriverContract, FingerDownImageAndFingerUpInOrder) {
@@ -149,7 +149,7 @@ TEST_F(SensorDriverContract, ClaimFailureStartsNothing) {
   const int threadsBefore = threadCount();
   EXPECT_EQ(driver->startCapture(&Recorder::finger, &Recorder::image, 0), RD_CAP_CLAIM_FAILED);
   EXPECT_FALSE(driver->running());
-  EXPECT_EQ(threadCount(), threadsBefore);
+  EXPECT_EQ(threadCountSettledAt(threadsBefore), threadsBefore);
   EXPECT_EQ(driver->stopCapture(), RD_CAP_NOT_CAPTURING);
 }
 

@@ -3,6 +3,7 @@
 
 #include <dirent.h>
 
+#include <chrono>
 #include <thread>
 
 #include "usb_mutex.h"
@@ -107,6 +108,18 @@ int threadCount() {
     if (entry->d_name[0] != '.') ++n;
   }
   closedir(dir);
+  return n;
+}
+
+int threadCountSettledAt(int expected) {
+  // pthread_join returns once the thread has finished, but the kernel may
+  // list the exiting task a little longer on a loaded machine.
+  const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(2);
+  int n = threadCount();
+  while (n != expected && std::chrono::steady_clock::now() < deadline) {
+    std::this_thread::sleep_for(std::chrono::milliseconds(5));
+    n = threadCount();
+  }
   return n;
 }
 

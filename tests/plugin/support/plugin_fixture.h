@@ -71,5 +71,8 @@ int countEvents(const std::vector<Event>& events, const std::string& id, int eve
 
 // Running threads of this process (from /proc/self/task).
 int threadCount();
+// threadCount() once it equals `expected`, or after two seconds of waiting
+// for threads that were joined to leave the list.
+int threadCountSettledAt(int expected);
 
 }  // namespace plugintest
