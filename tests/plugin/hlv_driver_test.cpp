@@ -45,8 +45,7 @@ class HlvDriver : public FakeUsbTest, public ::testing::WithParamInterface<HlvMo
   }
   void captureAllFrames() {
     ASSERT_EQ(sensor_->startCapture(&Recorder::finger, &Recorder::image, 0), RD_CAP_OK);
-    waitFor([&] { return sim_->framesLeft() == 0; });
-    std::this_thread::sleep_for(std::chrono::milliseconds(100));  // the last frame's report
+    waitFor([&] { return sim_->requestsPastQueue() > 0; });
     ASSERT_EQ(sensor_->stopCapture(), RD_CAP_OK);
   }
   static void waitFor(const std::function<bool()>& condition) {

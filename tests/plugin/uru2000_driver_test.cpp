@@ -43,9 +43,11 @@ class Uru2000Simulator : public fakeusb::DeviceModel {
     std::lock_guard<std::mutex> lock(mutex_);
     failControls_ = true;
   }
+  // A status read after the script ran out: the driver has finished the
+  // last packet's steps.
   bool done() {
     std::lock_guard<std::mutex> lock(mutex_);
-    return statuses_.empty();
+    return idleReads_ > 0;
   }
   static std::vector<uint8_t> packedImage() {
     std::vector<uint8_t> bytes(kImageReadBytes, 0);
@@ -57,7 +59,10 @@ class Uru2000Simulator : public fakeusb::DeviceModel {
   int transfer(fakeusb::Kind kind, int, const uint8_t*, uint8_t* in, int size) override {
     std::lock_guard<std::mutex> lock(mutex_);
     if (kind == fakeusb::Kind::InterruptRead) {
-      if (statuses_.empty()) return fakeusb::kTimeout;
+      if (statuses_.empty()) {
+        ++idleReads_;
+        return fakeusb::kTimeout;
+      }
       const Status s = statuses_.front();
       statuses_.pop_front();
       if (s.result < 0) return s.result;
@@ -88,6 +93,7 @@ class Uru2000Simulator : public fakeusb::DeviceModel {
  private:
   std::mutex mutex_;
   std::deque<Status> statuses_;
+  int idleReads_ = 0;
   std::deque<int> imageResults_;
   bool failControls_ = false;
 };
@@ -122,7 +128,6 @@ class Uru2000Driver : public FakeUsbTest {
     while (!sim_->done() && std::chrono::steady_clock::now() < end) {
       std::this_thread::sleep_for(std::chrono::milliseconds(5));
     }
-    std::this_thread::sleep_for(std::chrono::milliseconds(120));  // the last packet's steps
     ASSERT_EQ(sensor_->stopCapture(), RD_CAP_OK);
   }
   void waitUntilGivenUp() {

@@ -41,6 +41,12 @@ class HlvSimulator : public fakeusb::DeviceModel {
     std::lock_guard<std::mutex> lock(mutex_);
     return static_cast<int>(frames_.size());
   }
+  // Image requests that found no queued frame: the first one means the
+  // driver has finished with every queued frame.
+  int requestsPastQueue() {
+    std::lock_guard<std::mutex> lock(mutex_);
+    return requestsPastQueue_;
+  }
   // Every command written, in order.
   std::vector<std::vector<uint8_t>> commands() {
     std::lock_guard<std::mutex> lock(mutex_);
@@ -100,6 +106,8 @@ class HlvSimulator : public fakeusb::DeviceModel {
       if (command == 0x6A && !frames_.empty()) {
         finger = frames_.front();
         frames_.pop_front();
+      } else if (command == 0x6A) {
+        ++requestsPastQueue_;
       }
       pending_.assign(static_cast<size_t>(extra_), 0x77);
       if (finger) {
@@ -119,6 +127,7 @@ class HlvSimulator : public fakeusb::DeviceModel {
   int sent_ = 0;
   int requestTimeouts_ = 0;
   int probes_ = 0;
+  int requestsPastQueue_ = 0;
   bool silentProbe_ = false;
   bool failReads_ = false;
   std::vector<std::vector<uint8_t>> commands_;
