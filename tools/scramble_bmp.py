@@ -103,14 +103,19 @@ def keystream_xor(pixels):
 
 
 def read_grey_bmp(data):
+    """Decodes an 8-bit BMP; raises ValueError for anything else."""
     if data[:2] != b'BM':
         raise ValueError('not a BMP file')
+    if len(data) < 54:
+        raise ValueError('BMP header cut short')
     offset, = struct.unpack_from('<I', data, 10)
     (header, width, height, planes, bits, compression, _, xppm, yppm,
      colours, _) = struct.unpack_from('<IiiHHIIiiII', data, 14)
     if header != 40 or bits != 8 or compression != 0 or width <= 0 or height == 0:
         raise ValueError('only uncompressed 8-bit BMP images are supported')
     count = colours or (offset - 54) // 4
+    if count > 256 or 54 + 4 * count > len(data):
+        raise ValueError('BMP palette cut short or larger than 256 entries')
     palette = [data[54 + 4 * i:54 + 4 * i + 3] for i in range(count)]
     stride = (width + 3) // 4 * 4
     rows = []
@@ -139,19 +144,37 @@ def write_grey_bmp(width, height, pixels, xppm, yppm):
     return bytes(out + body)
 
 
+def fail(message):
+    sys.stderr.write('scramble_bmp.py: %s\n' % message)
+    return 1
+
+
 def main(argv):
+    if len(argv) == 2 and argv[1] in ('-h', '--help'):
+        sys.stdout.write(__doc__)
+        return 0
     if len(argv) != 3:
-        sys.stderr.write(__doc__)
+        sys.stderr.write('scramble_bmp.py: expected INPUT.bmp OUTPUT.bmp (see --help)\n')
         return 2
-    with open(argv[1], 'rb') as f:
-        width, height, pixels, xppm, yppm = read_grey_bmp(f.read())
+    source, target = argv[1], argv[2]
+    try:
+        with open(source, 'rb') as f:
+            data = f.read()
+    except OSError as e:
+        return fail('%s: cannot read: %s' % (source, e.strerror or e))
+    try:
+        width, height, pixels, xppm, yppm = read_grey_bmp(data)
+    except (ValueError, struct.error) as e:
+        return fail('%s: %s' % (source, e))
     if len(pixels) < 16:
-        sys.stderr.write('image too small to scramble (fewer than 16 pixels)\n')
-        return 1
+        return fail('%s: image too small to scramble (fewer than 16 pixels)' % source)
     keystream_xor(pixels)
     pixels[:len(MARKER)] = MARKER
-    with open(argv[2], 'wb') as f:
-        f.write(write_grey_bmp(width, height, pixels, xppm, yppm))
+    try:
+        with open(target, 'wb') as f:
+            f.write(write_grey_bmp(width, height, pixels, xppm, yppm))
+    except OSError as e:
+        return fail('%s: cannot write: %s' % (target, e.strerror or e))
     return 0
 
 

@@ -2,6 +2,7 @@
 #include "common/api_support.h"
 
 #include <algorithm>
+#include <chrono>
 #include <thread>
 
 #include "ridgel/ridgel.h"
@@ -47,6 +48,25 @@ constexpr CodeEntry kCodeNames[] = {
     {RD_ERROR_UNSUPPORTED_FORMAT, "RD_ERROR_UNSUPPORTED_FORMAT"},
 };
 
+// Offset of the quality byte of a format-3 template.
+constexpr std::size_t kFormat3QualityByte = 3;
+
+bool ownFormat(int format) {
+  return format == RD_TEMPLATE_DEFAULT || format == RD_TEMPLATE_FORMAT1 || format == RD_TEMPLATE_FORMAT2 ||
+         format == RD_TEMPLATE_FORMAT3;
+}
+
+// Runs a call that writes into a buffer of kTemplateCapacity bytes; keeps
+// the bytes written when it succeeds.
+template <typename Call>
+int intoBuffer(std::vector<std::uint8_t>* out, Call call) {
+  out->assign(kTemplateCapacity, 0);
+  int size = kTemplateCapacity;
+  const int code = call(out->data(), &size);
+  out->resize(code < 0 ? 0 : static_cast<std::size_t>(std::clamp(size, 0, kTemplateCapacity)));
+  return code;
+}
+
 std::uint32_t readU16BE(const std::uint8_t* p) { return (static_cast<std::uint32_t>(p[0]) << 8) | p[1]; }
 
 }  // namespace
@@ -91,6 +111,48 @@ int ContextSet::open(int count, std::string* error) {
     ids_.push_back(id);
   }
   return RD_OK;
+}
+
+const std::vector<int>& extractFormats() {
+  static const std::vector<int> formats = {RD_TEMPLATE_DEFAULT, RD_TEMPLATE_FORMAT1, RD_TEMPLATE_FORMAT2,
+                                           RD_TEMPLATE_FORMAT3, RD_TEMPLATE_CLASSIC,  RD_TEMPLATE_ISO,
+                                           RD_TEMPLATE_ANSI};
+  return formats;
+}
+
+ExtractedTemplate extractTemplate(const std::uint8_t* pixels, int width, int height, int res, int format,
+                                  int context) {
+  ExtractedTemplate out;
+  const bool viaFormat3 = ownFormat(format);
+  std::vector<std::uint8_t> extracted;
+  const auto start = std::chrono::steady_clock::now();
+  out.code = intoBuffer(&extracted, [&](std::uint8_t* tpt, int* size) {
+    return RdExtractEx(pixels, width, height, res, tpt, size, context, viaFormat3 ? RD_TEMPLATE_FORMAT3 : format);
+  });
+  out.ms = std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - start).count();
+  if (out.code < 0) return out;
+  if (viaFormat3 && extracted.size() > kFormat3QualityByte) out.quality = extracted[kFormat3QualityByte];
+  const std::vector<std::uint8_t> padded = paddedTemplate(extracted);
+  out.bytes = std::move(extracted);
+  if (viaFormat3 && format != RD_TEMPLATE_FORMAT3) {
+    const int converted = intoBuffer(&out.bytes, [&](std::uint8_t* tpt, int* size) {
+      return RdConvertTemplate(padded.data(), tpt, size, context, format);
+    });
+    if (converted != RD_OK) {
+      out.code = converted;
+      return out;
+    }
+  }
+  // The minutia count comes from the template as an ISO record.
+  std::vector<std::uint8_t> iso;
+  int recordQuality = -1;
+  if (intoBuffer(&iso, [&](std::uint8_t* tpt, int* size) {
+        return RdConvertTemplate(padded.data(), tpt, size, context, RD_TEMPLATE_ISO);
+      }) == RD_OK) {
+    readRecordSummary(iso.data(), iso.size(), &out.minutiae, &recordQuality);
+  }
+  if (!viaFormat3) out.quality = recordQuality;
+  return out;
 }
 
 bool readRecordSummary(const std::uint8_t* record, std::size_t size, int* minutiae, int* quality) {

@@ -1,6 +1,7 @@
 // Helpers of the command-line tools over the public C API: code names,
-// the library version, a set of contexts for worker threads, and the
-// minutia count and quality read from a finger minutiae record.
+// the library version, a set of contexts for worker threads, extraction
+// with the extractor's quality score, and the minutia count and quality
+// read from a finger minutiae record.
 #pragma once
 
 #include <cstddef>
@@ -9,6 +10,10 @@
 #include <vector>
 
 namespace ridgel::tools {
+
+// The image resolutions (dpi) the extractor takes.
+constexpr int kMinResolution = 50;
+constexpr int kMaxResolution = 5000;
 
 // Room for one template of any format the library writes.
 constexpr int kTemplateCapacity = 64 * 1024;
@@ -43,6 +48,25 @@ class ContextSet {
   std::vector<int> ids_;
   bool initialized_ = false;
 };
+
+// The formats RdExtractEx writes, in the order --help lists them.
+const std::vector<int>& extractFormats();
+
+// One extraction with what the tools report about it.
+struct ExtractedTemplate {
+  int code = 0;                     // quality class 0..2, or the failing call's negative code
+  std::vector<std::uint8_t> bytes;  // the template in the requested format, not padded
+  int quality = -1;                 // the extractor's quality score 0..100; -1 unknown
+  int minutiae = -1;                // -1 unknown
+  double ms = 0.0;                  // time inside RdExtractEx
+};
+
+// Extracts a grey image (width x height bytes) on `context` into `format`.
+// The library's own formats carry no quality score, so they are extracted in
+// format 3, which keeps it, and converted; the classic, ISO and ANSI records
+// carry the score themselves.
+ExtractedTemplate extractTemplate(const std::uint8_t* pixels, int width, int height, int res, int format,
+                                  int context);
 
 // Ridge minutia count and finger quality of an ISO/IEC 19794-2 or ANSI
 // INCITS 378 record (first view), read within `size` bytes.

@@ -1,9 +1,7 @@
 // ridgel-demo: shows the library at work on a folder of FFF_I images through
-// the public C API: extraction (quality, minutiae), verification of genuine
-// and impostor pairs (scores, decisions) and identification against a
-// gallery. Exit status: 0 everything ran, 1 an unexpected error, 2 bad
-// arguments, 3 the library answered every extraction with
-// RD_ERROR_UNEXPECTED (its engines are missing from this build).
+// the public C API: extraction (quality class and the extractor's quality
+// score, minutiae), verification of genuine and impostor pairs (scores,
+// decisions) and identification against a gallery.
 #include <unistd.h>
 
 #include <chrono>
@@ -14,6 +12,7 @@
 #include <vector>
 
 #include "common/api_support.h"
+#include "common/command_line.h"
 #include "common/grey_image.h"
 #include "common/sample_files.h"
 #include "ridgel/ridgel.h"
@@ -22,10 +21,22 @@ namespace {
 
 using ridgel::tools::describeCode;
 
-constexpr int kExitOk = 0;
-constexpr int kExitError = 1;
-constexpr int kExitUsage = 2;
+// Beyond the tools' common statuses: the library answered every extraction
+// with RD_ERROR_UNEXPECTED (its engines are missing from this build).
 constexpr int kExitNoEngine = 3;
+
+const ridgel::tools::CommandSpec kDemoSpec = {
+    "ridgel-demo",
+    "DIR [--res DPI]",
+    "Runs extraction (RdExtractEx: quality class, the extractor's quality score 0..100, minutiae),\n"
+    "verification of genuine and impostor pairs, identification against a gallery and a capture\n"
+    "through the \"File\" device on the FFF_I.pgm or FFF_I.bmp images of DIR.\n"
+    "  --res DPI   resolution of the images, 50..5000 (default 500)\n"
+    "Exit status: 0 everything ran, 1 DIR unusable or a call failed, 2 bad arguments,\n"
+    "3 every extraction returned RD_ERROR_UNEXPECTED (no engine in this build).\n",
+    {"res"},
+    1,
+    1};
 
 struct Sample {
   ridgel::tools::SampleFile file;
@@ -55,7 +66,7 @@ struct Tally {
 };
 
 void extractAll(std::vector<Sample>& samples, int res, Tally& tally) {
-  std::printf("\n== Extraction (RdExtract, %d dpi) ==\n", res);
+  std::printf("\n== Extraction (RdExtractEx, %d dpi) ==\n", res);
   for (Sample& s : samples) {
     ridgel::tools::GreyImage image;
     std::string error;
@@ -64,27 +75,19 @@ void extractAll(std::vector<Sample>& samples, int res, Tally& tally) {
       ++tally.otherErrors;
       continue;
     }
-    std::vector<std::uint8_t> tpt(ridgel::tools::kTemplateCapacity);
-    int size = ridgel::tools::kTemplateCapacity;
-    const auto t0 = std::chrono::steady_clock::now();
-    const int q = RdExtract(image.pixels.data(), image.width, image.height, res, tpt.data(), &size, 0);
-    const double ms = std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - t0).count();
-    tally.note(q);
-    if (q < 0) {
-      std::printf("  %-8s %dx%d  RdExtract returned %s\n", s.file.stem.c_str(), image.width, image.height,
-                  describeCode(q).c_str());
+    // The template in the default format, with the extractor's own quality score.
+    const ridgel::tools::ExtractedTemplate t = ridgel::tools::extractTemplate(
+        image.pixels.data(), image.width, image.height, res, RD_TEMPLATE_DEFAULT, 0);
+    tally.note(t.code);
+    if (t.code < 0) {
+      std::printf("  %-8s %dx%d  RdExtractEx returned %s\n", s.file.stem.c_str(), image.width, image.height,
+                  describeCode(t.code).c_str());
       continue;
     }
-    tpt.resize(static_cast<std::size_t>(size));
-    s.tpt = ridgel::tools::paddedTemplate(tpt);
-    std::vector<std::uint8_t> iso(ridgel::tools::kTemplateCapacity);
-    int isoSize = ridgel::tools::kTemplateCapacity;
-    int minutiae = -1, quality = -1;
-    if (RdConvertTemplate(s.tpt.data(), iso.data(), &isoSize, 0, RD_TEMPLATE_ISO) == RD_OK) {
-      ridgel::tools::readRecordSummary(iso.data(), static_cast<std::size_t>(isoSize), &minutiae, &quality);
-    }
-    std::printf("  %-8s %dx%d  quality class %d (%s), quality %d, %d minutiae, template %d bytes, %.1f ms\n",
-                s.file.stem.c_str(), image.width, image.height, q, qualityName(q), quality, minutiae, size, ms);
+    s.tpt = ridgel::tools::paddedTemplate(t.bytes);
+    std::printf("  %-8s %dx%d  quality class %d (%s), quality %d, %d minutiae, template %zu bytes, %.1f ms\n",
+                s.file.stem.c_str(), image.width, image.height, t.code, qualityName(t.code), t.quality, t.minutiae,
+                t.bytes.size(), t.ms);
   }
 }
 
@@ -227,27 +230,25 @@ void captureFromFile(const Sample& sample, int res, Tally& tally) {
 }  // namespace
 
 int main(int argc, char** argv) {
-  if (argc != 2 && !(argc == 4 && std::string(argv[2]) == "--res")) {
-    std::fprintf(stderr, "usage: ridgel-demo DIR [--res DPI]   (DIR holds FFF_I.pgm or FFF_I.bmp images)\n");
-    return kExitUsage;
+  namespace tools = ridgel::tools;
+  const tools::CommandSpec& spec = kDemoSpec;
+  tools::CommandLine cl;
+  if (const int status = tools::parseArguments(spec, {argv + 1, argv + argc}, &cl); status != tools::kRunCommand) {
+    return status;
   }
-  const int res = argc == 4 ? std::atoi(argv[3]) : 500;
-  if (res <= 0 || res > 10000) {
-    std::fprintf(stderr, "ridgel-demo: bad resolution\n");
-    return kExitUsage;
-  }
-  std::vector<ridgel::tools::SampleFile> files;
   std::string error;
-  if (!ridgel::tools::listSampleFiles(argv[1], {"pgm", "bmp"}, &files, &error) || files.empty()) {
-    std::fprintf(stderr, "ridgel-demo: no FFF_I.pgm or FFF_I.bmp images in %s %s\n", argv[1], error.c_str());
-    return kExitUsage;
-  }
+  int res = 500;
+  if (!cl.getInt("res", 500, tools::kMinResolution, tools::kMaxResolution, &res, &error)) return tools::badArguments(spec, error);
+  const std::string& folder = cl.positional[0];
+  std::vector<tools::SampleFile> files;
+  if (!tools::listSampleFiles(folder, {"pgm", "bmp"}, &files, &error)) return tools::inputFailed(spec, error);
+  if (files.empty()) return tools::inputFailed(spec, "no FFF_I.pgm or FFF_I.bmp images in " + folder);
   std::printf("Ridgel library %s (demo built as %s), %zu images in %s\n", ridgel::tools::libraryVersion().c_str(),
-              ridgel::tools::toolBuildType(), files.size(), argv[1]);
+              ridgel::tools::toolBuildType(), files.size(), folder.c_str());
   const int init = RdInitialize();
   if (init != RD_OK) {
     std::printf("RdInitialize returned %s\n", describeCode(init).c_str());
-    return kExitError;
+    return tools::kExitFailed;
   }
   std::vector<Sample> samples;
   for (const auto& f : files) samples.push_back({f, {}});
@@ -276,5 +277,5 @@ int main(int argc, char** argv) {
                 describeCode(RD_ERROR_UNEXPECTED).c_str());
     return kExitNoEngine;
   }
-  return tally.unexpected + tally.otherErrors > 0 ? kExitError : kExitOk;
+  return tally.unexpected + tally.otherErrors > 0 ? tools::kExitFailed : tools::kExitOk;
 }

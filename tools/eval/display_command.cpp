@@ -2,83 +2,109 @@
 // image into a 24-bit BMP; with --against, verifies a second print first and
 // also draws what matched.
 #include <algorithm>
+#include <cctype>
 #include <cstdio>
+#include <filesystem>
 
 #include "common/api_support.h"
 #include "common/grey_image.h"
-#include "eval/command_line.h"
 #include "eval/commands.h"
 #include "ridgel/ridgel.h"
 
 namespace ridgel::eval {
 
+const tools::CommandSpec kDisplaySpec = {
+    "ridgel-eval display",
+    "IMAGE OUT.bmp [--res DPI] [--against IMAGE_OR_TEMPLATE]",
+    "Draws IMAGE's minutiae (red, directions blue) and segments (green) into OUT.bmp, a 24-bit\n"
+    "BMP (the only output format). IMAGE is a binary PGM or an 8-bit palette BMP.\n"
+    "  --res DPI       resolution of the images, 50..5000 (default 500)\n"
+    "  --against FILE  verifies IMAGE against a second image or a template file first, prints\n"
+    "                  the score and draws the minutiae and segments that matched in magenta\n"
+    "Exit status: 0 written, 1 an input could not be read or used (or OUT.bmp not written),\n"
+    "2 bad arguments.\n",
+    {"res", "against"},
+    2,
+    2};
+
 namespace {
 
 using tools::describeCode;
 
-// The template of an image file (extracted on `context`) or the bytes of a
-// template file, zero padded. Empty, with a message printed, on failure.
-std::vector<std::uint8_t> templateOf(const std::string& path, int res, int context,
-                                     tools::GreyImage* image) {
-  std::string error;
+bool hasBmpExtension(const std::string& path) {
+  const std::string ext = std::filesystem::path(path).extension().string();
+  std::string lower(ext);
+  std::transform(lower.begin(), lower.end(), lower.begin(), [](unsigned char c) { return std::tolower(c); });
+  return lower == ".bmp";
+}
+
+// The template of an image file (extracted on `context`) or, when
+// templateAllowed and the file is no image, the file's bytes, zero padded.
+// Empty, with *error naming the file, on failure.
+std::vector<std::uint8_t> templateOf(const std::string& path, int res, int context, bool templateAllowed,
+                                     tools::GreyImage* image, std::string* error) {
+  std::string imageError;
   tools::GreyImage loaded;
-  if (tools::loadImageFile(path, &loaded, &error)) {
+  if (tools::loadImageFile(path, &loaded, &imageError)) {
     std::vector<std::uint8_t> tpt(tools::kTemplateCapacity);
     int size = tools::kTemplateCapacity;
     const int q = RdExtract(loaded.pixels.data(), loaded.width, loaded.height, res, tpt.data(), &size, context);
     if (q < 0) {
-      std::fprintf(stderr, "%s: RdExtract returned %s\n", path.c_str(), describeCode(q).c_str());
+      *error = path + ": extraction failed: " + describeCode(q);
       return {};
     }
     tpt.resize(static_cast<std::size_t>(std::clamp(size, 0, tools::kTemplateCapacity)));
-    if (image != nullptr) *image = std::move(loaded);
+    *image = std::move(loaded);
     return tools::paddedTemplate(std::move(tpt));
   }
   std::vector<std::uint8_t> bytes;
   std::string fileError;
-  if (image == nullptr && tools::readFileBytes(path, tools::kTemplateCapacity, &bytes, &fileError)) {
-    return tools::paddedTemplate(std::move(bytes));
+  if (!tools::readFileBytes(path, tools::kTemplateCapacity, &bytes, &fileError)) {
+    *error = fileError;  // names the file
+    return {};
   }
-  std::fprintf(stderr, "%s\n", error.c_str());
-  return {};
+  if (!templateAllowed) {
+    *error = imageError;  // names the file
+    return {};
+  }
+  return tools::paddedTemplate(std::move(bytes));
 }
 
 }  // namespace
 
 int runDisplay(const std::vector<std::string>& args) {
-  CommandLine cl;
+  const tools::CommandSpec& spec = kDisplaySpec;
+  tools::CommandLine cl;
+  if (const int status = tools::parseArguments(spec, args, &cl); status != tools::kRunCommand) return status;
   std::string error;
   int res = 500;
-  if (!parseCommandLine(args, {"res", "against"}, &cl, &error) ||
-      !cl.getInt("res", 500, 1, 10000, &res, &error)) {
-    std::fprintf(stderr, "ridgel-eval display: %s\n", error.c_str());
-    return 2;
+  if (!cl.getInt("res", 500, tools::kMinResolution, tools::kMaxResolution, &res, &error)) return tools::badArguments(spec, error);
+  const std::string& imagePath = cl.positional[0];
+  const std::string& outPath = cl.positional[1];
+  if (!hasBmpExtension(outPath)) {
+    return tools::badArguments(spec, outPath + ": only BMP output is written; name the file .bmp");
   }
-  if (cl.positional.size() != 2) {
-    std::fprintf(stderr, "ridgel-eval display: expected IMAGE OUT.bmp\n");
-    return 2;
-  }
-  printBanner("display");
   tools::ContextSet contexts;
-  if (contexts.open(1, &error) != 0) {
-    std::fprintf(stderr, "ridgel-eval display: %s\n", error.c_str());
-    return 1;
-  }
+  if (contexts.open(1, &error) != RD_OK) return tools::inputFailed(spec, error);
   const int context = contexts.context(0);
   tools::GreyImage image;
-  const std::vector<std::uint8_t> tpt = templateOf(cl.positional[0], res, context, &image);
-  if (tpt.empty()) return 2;
+  const std::vector<std::uint8_t> tpt = templateOf(imagePath, res, context, false, &image, &error);
+  if (tpt.empty()) return tools::inputFailed(spec, error);
+  printBanner("display");
 
   int displayContext = -1;
   if (cl.has("against")) {
-    const std::vector<std::uint8_t> other = templateOf(cl.get("against", ""), res, context, nullptr);
-    if (other.empty()) return 2;
-    // The displayed template goes first: the match's pairs index it.
+    const std::string againstPath = cl.get("against", "");
+    tools::GreyImage againstImage;
+    const std::vector<std::uint8_t> other = templateOf(againstPath, res, context, true, &againstImage, &error);
+    if (other.empty()) return tools::inputFailed(spec, error);
+    // The displayed template goes first: the match's pairs index it. It was
+    // just extracted, so a template that does not read is the other one.
     int score = 0;
     const int decision = RdVerify(tpt.data(), other.data(), &score, context);
     if (decision < 0) {
-      std::fprintf(stderr, "RdVerify returned %s\n", describeCode(decision).c_str());
-      return 1;
+      return tools::inputFailed(spec, againstPath + ": not a template or image the library reads: RdVerify returned " +
+                                          describeCode(decision));
     }
     std::printf("score %d: %s\n", score, decision == RD_MATCH ? "match" : "no match");
     displayContext = context;
@@ -88,15 +114,11 @@ int runDisplay(const std::vector<std::string>& args) {
   const int code = RdBiometricDisplayRaw(tpt.data(), image.pixels.data(), image.width, image.height, res,
                                          rgb.data(), displayContext);
   if (code != RD_OK) {
-    std::fprintf(stderr, "RdBiometricDisplayRaw returned %s\n", describeCode(code).c_str());
-    return 1;
+    return tools::inputFailed(spec, imagePath + ": RdBiometricDisplayRaw returned " + describeCode(code));
   }
-  if (!tools::saveRgbBmp(cl.positional[1], image.width, image.height, rgb, &error)) {
-    std::fprintf(stderr, "%s\n", error.c_str());
-    return 1;
-  }
-  std::printf("wrote %s (%dx%d)\n", cl.positional[1].c_str(), image.width, image.height);
-  return 0;
+  if (!tools::saveRgbBmp(outPath, image.width, image.height, rgb, &error)) return tools::inputFailed(spec, error);
+  std::printf("wrote %s (%dx%d)\n", outPath.c_str(), image.width, image.height);
+  return tools::kExitOk;
 }
 
 }  // namespace ridgel::eval

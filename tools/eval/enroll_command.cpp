@@ -10,13 +10,27 @@
 
 #include "common/api_support.h"
 #include "common/grey_image.h"
+#include "common/progress.h"
 #include "common/sample_files.h"
-#include "eval/command_line.h"
 #include "eval/commands.h"
 #include "eval/metrics.h"
 #include "ridgel/ridgel.h"
 
 namespace ridgel::eval {
+
+const tools::CommandSpec kEnrollSpec = {
+    "ridgel-eval enroll",
+    "DIR [--res DPI] [--samples N]",
+    "Compares references enrolled (RdEnroll) from impressions 1..N of each finger of DIR with\n"
+    "references from impression 1 alone; every later impression is verified against both\n"
+    "references of every finger (EER, genuine rate at the verify threshold, mean genuine score).\n"
+    "  --res DPI     resolution of the images, 50..5000 (default 500)\n"
+    "  --samples N   impressions enrolled, 3..20 (default 3)\n"
+    "Progress goes to standard error when it is a terminal.\n"
+    "Exit status: 0 done, 1 DIR unusable or no later impressions to verify, 2 bad arguments.\n",
+    {"res", "samples"},
+    1,
+    1};
 
 namespace {
 
@@ -99,31 +113,30 @@ void report(const char* label, const Scores& s, int threshold) {
 }  // namespace
 
 int runEnroll(const std::vector<std::string>& args) {
-  CommandLine cl;
+  const tools::CommandSpec& spec = kEnrollSpec;
+  tools::CommandLine cl;
+  if (const int status = tools::parseArguments(spec, args, &cl); status != tools::kRunCommand) return status;
   std::string error;
   int res = 500, samples = 3;
-  if (!parseCommandLine(args, {"res", "samples"}, &cl, &error) ||
-      !cl.getInt("res", 500, 100, 2000, &res, &error) ||
-      !cl.getInt("samples", 3, 3, 20, &samples, &error) || cl.positional.size() != 1) {
-    if (!error.empty()) std::fprintf(stderr, "ridgel-eval enroll: %s\n", error.c_str());
-    std::fprintf(stderr, "usage: ridgel-eval enroll DIR [--res DPI] [--samples N]\n");
-    return 2;
+  if (!cl.getInt("res", 500, tools::kMinResolution, tools::kMaxResolution, &res, &error) ||
+      !cl.getInt("samples", 3, 3, 20, &samples, &error)) {
+    return tools::badArguments(spec, error);
   }
   std::vector<tools::SampleFile> files;
   if (!tools::listSampleFiles(cl.positional[0], {"pgm", "bmp"}, &files, &error)) {
-    std::fprintf(stderr, "ridgel-eval enroll: %s\n", error.c_str());
-    return 2;
+    return tools::inputFailed(spec, error);
   }
+  if (files.empty()) return tools::inputFailed(spec, "no FFF_I.pgm or FFF_I.bmp images in " + cl.positional[0]);
   tools::ContextSet contexts;
-  if (contexts.open(1, &error) != RD_OK) {
-    std::fprintf(stderr, "ridgel-eval enroll: %s\n", error.c_str());
-    return 1;
-  }
+  if (contexts.open(1, &error) != RD_OK) return tools::inputFailed(spec, error);
   const int context = contexts.context(0);
   int threshold = 0, rotation = 0;
   RdGetVerifyParameters(&threshold, &rotation, context);
   printBanner("enroll");
+  std::fflush(stdout);
 
+  // Every image counts once: when it is extracted alone, or when its finger is enrolled.
+  tools::Progress progress(spec.name, files.size());
   std::map<int, std::vector<tools::GreyImage>> enrollImages;
   std::map<int, Finger> fingers;
   int unreadable = 0;
@@ -131,7 +144,8 @@ int runEnroll(const std::vector<std::string>& args) {
     tools::GreyImage image;
     std::string loadError;
     if (!tools::loadImageFile(f.path, &image, &loadError)) {
-      std::printf("%-12s not read: %s\n", f.stem.c_str(), loadError.c_str());
+      progress.printAbove(f.stem + " not read: " + loadError + "\n");
+      progress.advance();
       ++unreadable;
       continue;
     }
@@ -141,6 +155,7 @@ int runEnroll(const std::vector<std::string>& args) {
       enrollImages[f.finger].push_back(std::move(image));
     } else {
       finger.probes.push_back(extractTemplate(image, res, context));
+      progress.advance();
     }
   }
   std::map<int, int> classes;
@@ -148,7 +163,9 @@ int runEnroll(const std::vector<std::string>& args) {
     finger.enrolled = enrollTemplate(enrollImages[id], res, context, &finger.enrollCode,
                                      &finger.enrollQuality);
     ++classes[finger.enrollCode];
+    progress.advance(enrollImages[id].size());
   }
+  progress.finish();
 
   Scores single, enrolled;
   for (const auto& [probeFinger, p] : fingers) {
@@ -166,8 +183,8 @@ int runEnroll(const std::vector<std::string>& args) {
     }
   }
   if (single.genuine.empty()) {
-    std::fprintf(stderr, "ridgel-eval enroll: no impressions after the first %d to verify\n", samples);
-    return 1;
+    return tools::inputFailed(spec, "no impressions after the first " + std::to_string(samples) + " to verify in " +
+                                        cl.positional[0]);
   }
   std::printf("fingers: %zu in %s, enrolled from impressions 1..%d, probes: the later impressions, verify threshold %d\n",
               fingers.size(), cl.positional[0].c_str(), samples, threshold);

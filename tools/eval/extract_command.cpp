@@ -1,17 +1,19 @@
 // ridgel-eval extract: every FFF_I image of a folder becomes a template file,
 // on one library context per thread, with quality, minutiae and timing.
+// Each image's row is printed as soon as it and the rows before it are done.
 #include <algorithm>
 #include <chrono>
 #include <cstdio>
 #include <filesystem>
 #include <map>
+#include <mutex>
 #include <numeric>
 #include <system_error>
 
 #include "common/api_support.h"
 #include "common/grey_image.h"
+#include "common/progress.h"
 #include "common/sample_files.h"
-#include "eval/command_line.h"
 #include "eval/commands.h"
 #include "eval/metrics.h"
 #include "eval/parallel.h"
@@ -19,144 +21,147 @@
 
 namespace ridgel::eval {
 
+const tools::CommandSpec kExtractSpec = {
+    "ridgel-eval extract",
+    "DIR OUTDIR [--res DPI] [--format N] [--threads N]",
+    "Extracts every FFF_I.pgm (binary PGM) or FFF_I.bmp (8-bit palette) image of DIR into\n"
+    "OUTDIR/FFF_I.tpt, one row per image (quality class, the extractor's quality score 0..100,\n"
+    "minutiae, milliseconds), then a summary. Images that could not be extracted are listed in\n"
+    "OUTDIR/failed.txt, which match scores as rejections.\n"
+    "  --res DPI     resolution of the images, 50..5000 (default 500)\n"
+    "  --format N    template format: 0 (default, stored as 1), 1, 2, 3 (the library's own),\n"
+    "                100 (classic), 200 (ISO/IEC 19794-2), 201 (ANSI INCITS 378)\n"
+    "  --threads N   one library context per thread; 0 (default): one per processor, at most 32\n"
+    "Progress goes to standard error when it is a terminal.\n"
+    "Exit status: 0 done (rows name the images that failed), 1 DIR or OUTDIR unusable or nothing\n"
+    "extracted, 2 bad arguments.\n",
+    {"res", "format", "threads"},
+    2,
+    2};
+
 namespace {
 
 using Clock = std::chrono::steady_clock;
 using tools::describeCode;
 
 struct ExtractRecord {
-  int code = 0;           // RdExtractEx result, or 0 when the image did not load
   bool loaded = false;
   std::string loadError;
   int width = 0, height = 0;
-  int minutiae = -1;      // -1: unknown
-  int extractorQuality = -1;  // the extractor's quality score 0..100, -1: unknown
-  double ms = 0.0;        // time inside RdExtractEx
+  tools::ExtractedTemplate result;
   std::string writeError;
 };
 
-// The library's own formats without a quality byte (0, 1 and 2) come out
-// of format 3, which has one, unchanged by a conversion.
-bool ownFormat(int format) {
-  return format == RD_TEMPLATE_DEFAULT || format == RD_TEMPLATE_FORMAT1 ||
-         format == RD_TEMPLATE_FORMAT2 || format == RD_TEMPLATE_FORMAT3;
-}
-
-// Offset of the quality byte of a format-3 template.
-constexpr std::size_t kFormat3QualityByte = 3;
-
-// Extracts one image on one context and writes its template file. The
-// library's own formats are extracted in format 3, which keeps the
-// extractor's quality score, then converted into the requested one; the
-// classic, ISO and ANSI records carry the score themselves.
-ExtractRecord extractOne(const tools::SampleFile& sample, const std::string& outDir, int res,
-                         int format, int context) {
+// Extracts one image on one context and writes its template file.
+ExtractRecord extractOne(const tools::SampleFile& sample, const std::string& outDir, int res, int format,
+                         int context) {
   ExtractRecord rec;
   tools::GreyImage image;
   if (!tools::loadImageFile(sample.path, &image, &rec.loadError)) return rec;
   rec.loaded = true;
   rec.width = image.width;
   rec.height = image.height;
-
-  const bool viaFormat3 = ownFormat(format);
-  std::vector<std::uint8_t> extracted(tools::kTemplateCapacity);
-  int size = tools::kTemplateCapacity;
-  const Clock::time_point start = Clock::now();
-  rec.code = RdExtractEx(image.pixels.data(), image.width, image.height, res, extracted.data(),
-                         &size, context, viaFormat3 ? RD_TEMPLATE_FORMAT3 : format);
-  rec.ms = std::chrono::duration<double, std::milli>(Clock::now() - start).count();
+  rec.result = tools::extractTemplate(image.pixels.data(), image.width, image.height, res, format, context);
   const std::string outPath = outDir + "/" + sample.stem + "." + kTemplateExtension;
-  if (rec.code < 0) {
+  if (rec.result.code < 0) {
     std::error_code ec;
     std::filesystem::remove(outPath, ec);  // no stale template from an earlier run
     return rec;
   }
-  extracted.resize(static_cast<std::size_t>(std::clamp(size, 0, tools::kTemplateCapacity)));
-  if (viaFormat3 && extracted.size() > kFormat3QualityByte) {
-    rec.extractorQuality = extracted[kFormat3QualityByte];
-  }
-  std::vector<std::uint8_t> padded = tools::paddedTemplate(extracted);
-
-  std::vector<std::uint8_t> tpt = extracted;
-  if (viaFormat3 && format != RD_TEMPLATE_FORMAT3) {
-    tpt.assign(tools::kTemplateCapacity, 0);
-    int tptSize = tools::kTemplateCapacity;
-    const int converted = RdConvertTemplate(padded.data(), tpt.data(), &tptSize, context, format);
-    if (converted != RD_OK) {
-      rec.code = converted;
-      std::error_code ec;
-      std::filesystem::remove(outPath, ec);
-      return rec;
-    }
-    tpt.resize(static_cast<std::size_t>(std::clamp(tptSize, 0, tools::kTemplateCapacity)));
-  }
-  tools::writeFileBytes(outPath, tpt.data(), tpt.size(), &rec.writeError);
-
-  // The minutia count comes from the template as an ISO record.
-  std::vector<std::uint8_t> iso(tools::kTemplateCapacity);
-  int isoSize = tools::kTemplateCapacity;
-  int recordQuality = -1;
-  if (RdConvertTemplate(padded.data(), iso.data(), &isoSize, context, RD_TEMPLATE_ISO) == RD_OK) {
-    tools::readRecordSummary(iso.data(), static_cast<std::size_t>(std::clamp(isoSize, 0, tools::kTemplateCapacity)),
-                             &rec.minutiae, &recordQuality);
-  }
-  if (!viaFormat3) rec.extractorQuality = recordQuality;
+  tools::writeFileBytes(outPath, rec.result.bytes.data(), rec.result.bytes.size(), &rec.writeError);
   return rec;
 }
+
+std::string formatRow(const std::string& name, const ExtractRecord& r) {
+  char row[512];
+  if (!r.loaded) {
+    std::snprintf(row, sizeof row, "%-12s not read: %s\n", name.c_str(), r.loadError.c_str());
+    return row;
+  }
+  const std::string size = std::to_string(r.width) + "x" + std::to_string(r.height);
+  const tools::ExtractedTemplate& t = r.result;
+  if (t.code < 0) {
+    std::snprintf(row, sizeof row, "%-12s %9s  failed: %s  (%.2f ms)\n", name.c_str(), size.c_str(),
+                  describeCode(t.code).c_str(), t.ms);
+    return row;
+  }
+  std::snprintf(row, sizeof row, "%-12s %9s %7d %8s %8s %9.2f%s%s\n", name.c_str(), size.c_str(), t.code,
+                t.quality >= 0 ? std::to_string(t.quality).c_str() : "?",
+                t.minutiae >= 0 ? std::to_string(t.minutiae).c_str() : "?", t.ms,
+                r.writeError.empty() ? "" : "  NOT WRITTEN: ", r.writeError.c_str());
+  return row;
+}
+
+// Prints the rows in sample order, each as soon as the rows before it are done.
+class RowPrinter {
+ public:
+  RowPrinter(const std::vector<tools::SampleFile>& samples, const std::vector<ExtractRecord>& records,
+             tools::Progress* progress)
+      : samples_(samples), records_(records), done_(samples.size(), false), progress_(progress) {}
+
+  void done(std::size_t i) {
+    std::lock_guard<std::mutex> lock(mutex_);
+    done_[i] = true;
+    std::string rows;
+    for (; next_ < done_.size() && done_[next_]; ++next_) rows += formatRow(samples_[next_].stem, records_[next_]);
+    if (!rows.empty()) progress_->printAbove(rows);
+  }
+
+ private:
+  const std::vector<tools::SampleFile>& samples_;
+  const std::vector<ExtractRecord>& records_;
+  std::mutex mutex_;
+  std::vector<bool> done_;  // guarded by mutex_
+  std::size_t next_ = 0;    // first row not printed; guarded by mutex_
+  tools::Progress* progress_;
+};
 
 }  // namespace
 
 int runExtract(const std::vector<std::string>& args) {
-  CommandLine cl;
+  const tools::CommandSpec& spec = kExtractSpec;
+  tools::CommandLine cl;
+  if (const int status = tools::parseArguments(spec, args, &cl); status != tools::kRunCommand) return status;
   std::string error;
-  int res = 500, format = 0, threads = 0;
-  if (!parseCommandLine(args, {"res", "format", "threads"}, &cl, &error) ||
-      !cl.getInt("res", 500, 1, 10000, &res, &error) ||
-      !cl.getInt("format", 0, -1000, 1000, &format, &error) ||
-      !cl.getInt("threads", 0, 0, 1024, &threads, &error)) {
-    std::fprintf(stderr, "ridgel-eval extract: %s\n", error.c_str());
-    return 2;
-  }
-  if (cl.positional.size() != 2) {
-    std::fprintf(stderr, "usage: ridgel-eval extract DIR OUTDIR [--res DPI] [--format N] [--threads N]\n");
-    return 2;
+  int res = 500, format = RD_TEMPLATE_DEFAULT, threads = 0;
+  if (!cl.getInt("res", 500, tools::kMinResolution, tools::kMaxResolution, &res, &error) ||
+      !cl.getIntOneOf("format", RD_TEMPLATE_DEFAULT, tools::extractFormats(), &format, &error) ||
+      !cl.getInt("threads", 0, 0, kMaxThreadsOption, &threads, &error)) {
+    return tools::badArguments(spec, error);
   }
   const std::string inDir = cl.positional[0], outDir = cl.positional[1];
   std::vector<tools::SampleFile> samples;
-  if (!tools::listSampleFiles(inDir, {"pgm", "bmp"}, &samples, &error)) {
-    std::fprintf(stderr, "ridgel-eval extract: %s\n", error.c_str());
-    return 2;
-  }
-  if (samples.empty()) {
-    std::fprintf(stderr, "ridgel-eval extract: no FFF_I.pgm or FFF_I.bmp images in %s\n", inDir.c_str());
-    return 2;
-  }
+  if (!tools::listSampleFiles(inDir, {"pgm", "bmp"}, &samples, &error)) return tools::inputFailed(spec, error);
+  if (samples.empty()) return tools::inputFailed(spec, "no FFF_I.pgm or FFF_I.bmp images in " + inDir);
   std::error_code ec;
   std::filesystem::create_directories(outDir, ec);
-  if (ec) {
-    std::fprintf(stderr, "ridgel-eval extract: cannot create %s: %s\n", outDir.c_str(), ec.message().c_str());
-    return 2;
-  }
+  if (ec) return tools::inputFailed(spec, "cannot create " + outDir + ": " + ec.message());
   threads = std::min(tools::resolveThreadCount(threads), static_cast<int>(samples.size()));
   tools::ContextSet contexts;
-  if (contexts.open(threads, &error) != RD_OK) {
-    std::fprintf(stderr, "ridgel-eval extract: %s\n", error.c_str());
-    return 1;
-  }
+  if (contexts.open(threads, &error) != RD_OK) return tools::inputFailed(spec, error);
   printBanner("extract");
   std::printf("images: %zu in %s, resolution %d dpi, format %d, threads %d\n", samples.size(),
               inDir.c_str(), res, format, threads);
+  std::printf("\n%-12s %9s %7s %8s %8s %9s\n", "image", "size", "class", "quality", "minutiae", "ms");
+  std::fflush(stdout);
 
   std::vector<ExtractRecord> records(samples.size());
   WorkCounter work(samples.size());
   const Clock::time_point start = Clock::now();
-  runOnWorkers(threads, [&](int w) {
-    std::size_t i = 0;
-    while (work.next(&i)) records[i] = extractOne(samples[i], outDir, res, format, contexts.context(w));
-  });
+  {
+    tools::Progress progress(spec.name, samples.size());
+    RowPrinter rows(samples, records, &progress);
+    runOnWorkers(threads, [&](int w) {
+      std::size_t i = 0;
+      while (work.next(&i)) {
+        records[i] = extractOne(samples[i], outDir, res, format, contexts.context(w));
+        rows.done(i);
+        progress.advance();
+      }
+    });
+  }
   const double wallSeconds = std::chrono::duration<double>(Clock::now() - start).count();
 
-  std::printf("\n%-12s %9s %7s %8s %8s %9s\n", "image", "size", "class", "quality", "minutiae", "ms");
   std::vector<double> times;
   std::vector<double> minutiae;
   std::map<int, int> classes;
@@ -168,25 +173,17 @@ int runExtract(const std::vector<std::string>& args) {
     const std::string& name = samples[i].stem;
     if (!r.loaded) {
       ++loadFailures;
-      std::printf("%-12s not read: %s\n", name.c_str(), r.loadError.c_str());
       failedLines.push_back(name + " unreadable");
       continue;
     }
-    const std::string size = std::to_string(r.width) + "x" + std::to_string(r.height);
-    times.push_back(r.ms);
-    if (r.code < 0) {
-      ++failureCodes[r.code];
-      std::printf("%-12s %9s  failed: %s  (%.2f ms)\n", name.c_str(), size.c_str(),
-                  describeCode(r.code).c_str(), r.ms);
-      failedLines.push_back(name + " " + std::to_string(r.code));
+    times.push_back(r.result.ms);
+    if (r.result.code < 0) {
+      ++failureCodes[r.result.code];
+      failedLines.push_back(name + " " + std::to_string(r.result.code));
       continue;
     }
-    ++classes[r.code];
-    if (r.minutiae >= 0) minutiae.push_back(r.minutiae);
-    std::printf("%-12s %9s %7d %8s %8s %9.2f%s%s\n", name.c_str(), size.c_str(), r.code,
-                r.extractorQuality >= 0 ? std::to_string(r.extractorQuality).c_str() : "?",
-                r.minutiae >= 0 ? std::to_string(r.minutiae).c_str() : "?", r.ms,
-                r.writeError.empty() ? "" : "  NOT WRITTEN: ", r.writeError.c_str());
+    ++classes[r.result.code];
+    if (r.result.minutiae >= 0) minutiae.push_back(r.result.minutiae);
   }
 
   // The failed list lets the match command count these samples as rejected.
@@ -228,7 +225,7 @@ int runExtract(const std::vector<std::string>& args) {
     std::printf("  note: every extraction returned %s; the extraction engine may be missing from this build\n",
                 describeCode(RD_ERROR_UNEXPECTED).c_str());
   }
-  return extracted > 0 ? 0 : 1;
+  return extracted > 0 ? tools::kExitOk : tools::kExitFailed;
 }
 
 }  // namespace ridgel::eval

@@ -8,13 +8,26 @@
 #include <map>
 
 #include "common/api_support.h"
-#include "eval/command_line.h"
+#include "common/progress.h"
 #include "eval/commands.h"
 #include "eval/parallel.h"
 #include "eval/template_folder.h"
 #include "ridgel/ridgel.h"
 
 namespace ridgel::eval {
+
+const tools::CommandSpec kIdentifySpec = {
+    "ridgel-eval identify",
+    "TEMPLATEDIR [--threads N]",
+    "1:N speed and rank-1 rate: each FFF_I.tpt template of TEMPLATEDIR is prepared once as the\n"
+    "query (RdIdentifyPrepare) and identified against all the others (RdIdentify).\n"
+    "  --threads N   one library context per thread; 0 (default): one per processor, at most 32\n"
+    "Progress goes to standard error when it is a terminal.\n"
+    "Exit status: 0 done, 1 TEMPLATEDIR unusable, fewer than two templates or every\n"
+    "identification failed, 2 bad arguments.\n",
+    {"threads"},
+    1,
+    1};
 
 namespace {
 
@@ -40,50 +53,35 @@ struct QueryResult {
 }  // namespace
 
 int runIdentify(const std::vector<std::string>& args) {
-  CommandLine cl;
+  const tools::CommandSpec& spec = kIdentifySpec;
+  tools::CommandLine cl;
+  if (const int status = tools::parseArguments(spec, args, &cl); status != tools::kRunCommand) return status;
   std::string error;
   int threads = 0;
-  if (!parseCommandLine(args, {"threads"}, &cl, &error) || !cl.getInt("threads", 0, 0, 1024, &threads, &error)) {
-    std::fprintf(stderr, "ridgel-eval identify: %s\n", error.c_str());
-    return 2;
-  }
-  if (cl.positional.size() != 1) {
-    std::fprintf(stderr, "usage: ridgel-eval identify TEMPLATEDIR [--threads N]\n");
-    return 2;
-  }
+  if (!cl.getInt("threads", 0, 0, kMaxThreadsOption, &threads, &error)) return tools::badArguments(spec, error);
+  const std::string& folder = cl.positional[0];
   std::vector<TemplateEntry> all;
-  if (!loadTemplateFolder(cl.positional[0], &all, &error)) {
-    std::fprintf(stderr, "ridgel-eval identify: %s\n", error.c_str());
-    return 2;
-  }
-  if (all.empty()) {
-    std::fprintf(stderr, "ridgel-eval identify: no FFF_I.%s templates in %s\n", kTemplateExtension,
-                 cl.positional[0].c_str());
-    return 2;
-  }
+  if (!loadTemplateFolder(folder, &all, &error)) return tools::inputFailed(spec, error);
   std::vector<TemplateEntry> t;
   for (TemplateEntry& e : all) {
     if (e.present) t.push_back(std::move(e));
   }
   if (t.size() < 2) {
-    // The folder lists samples whose extraction failed, but too few templates.
-    std::fprintf(stderr, "ridgel-eval identify: fewer than two templates in %s\n", cl.positional[0].c_str());
-    return 1;
+    return tools::inputFailed(spec, std::string("fewer than two FFF_I.") + kTemplateExtension + " templates in " +
+                                        folder);
   }
   threads = std::min(tools::resolveThreadCount(threads), static_cast<int>(t.size()));
   tools::ContextSet contexts;
-  if (contexts.open(threads, &error) != RD_OK) {
-    std::fprintf(stderr, "ridgel-eval identify: %s\n", error.c_str());
-    return 1;
-  }
+  if (contexts.open(threads, &error) != RD_OK) return tools::inputFailed(spec, error);
   printBanner("identify");
-  std::printf("templates: %zu in %s (gallery: all others), threads %d\n", t.size(), cl.positional[0].c_str(),
-              threads);
+  std::printf("templates: %zu in %s (gallery: all others), threads %d\n", t.size(), folder.c_str(), threads);
+  std::fflush(stdout);
 
   std::vector<WorkerStats> stats(static_cast<std::size_t>(threads));
   std::vector<QueryResult> results(t.size());
   WorkCounter work(t.size());
   const Clock::time_point start = Clock::now();
+  tools::Progress progress(spec.name, t.size());
   runOnWorkers(threads, [&](int w) {
     const int context = contexts.context(w);
     WorkerStats& s = stats[static_cast<std::size_t>(w)];
@@ -92,7 +90,10 @@ int runIdentify(const std::vector<std::string>& args) {
       QueryResult& r = results[q];
       r.run = true;
       r.prepareCode = RdIdentifyPrepare(t[q].bytes.data(), context);
-      if (r.prepareCode < 0) continue;
+      if (r.prepareCode < 0) {
+        progress.advance();
+        continue;
+      }
       int bestFinger = -1;
       for (std::size_t c = 0; c < t.size(); ++c) {
         if (c == q) continue;
@@ -112,8 +113,10 @@ int runIdentify(const std::vector<std::string>& args) {
         }
       }
       r.rank1Correct = r.hasMate && bestFinger == t[q].finger;
+      progress.advance();
     }
   });
+  progress.finish();
   const double wallSeconds = std::chrono::duration<double>(Clock::now() - start).count();
 
   std::int64_t total = 0;
@@ -145,7 +148,7 @@ int runIdentify(const std::vector<std::string>& args) {
   }
   std::int64_t failed = 0;
   for (const auto& kv : errors) failed += kv.second;
-  return total > failed ? 0 : 1;
+  return total > failed ? tools::kExitOk : tools::kExitFailed;
 }
 
 }  // namespace ridgel::eval

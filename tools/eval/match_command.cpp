@@ -9,7 +9,7 @@
 
 #include "common/api_support.h"
 #include "common/grey_image.h"
-#include "eval/command_line.h"
+#include "common/progress.h"
 #include "eval/commands.h"
 #include "eval/fvc_protocol.h"
 #include "eval/metrics.h"
@@ -18,6 +18,26 @@
 #include "ridgel/ridgel.h"
 
 namespace ridgel::eval {
+
+const tools::CommandSpec kMatchSpec = {
+    "ridgel-eval match",
+    "TEMPLATEDIR [--protocol fvc|all] [--scores FILE] [--threads N]",
+    "Verifies pairs of the FFF_I.tpt templates that extract wrote and reports EER, FMR100,\n"
+    "FMR1000, ZeroFMR, score quantiles and verifications per second. Samples listed in\n"
+    "TEMPLATEDIR/failed.txt take part as rejections (score 0).\n"
+    "  --protocol fvc  (default) genuine: every pair of impressions of one finger; impostor:\n"
+    "                  impression 1 of each finger against impression 1 of every other finger\n"
+    "  --protocol all  genuine as fvc; impostor: every impression against every impression of\n"
+    "                  every other finger\n"
+    "  --scores FILE   writes one line per pair, PROBE,GALLERY,SCORE: the FFF_I names (the\n"
+    "                  probe is the later sample) and RdVerify's score; a pair with a failed\n"
+    "                  extraction or verification scores 0\n"
+    "  --threads N     one library context per thread; 0 (default): one per processor, at most 32\n"
+    "Progress goes to standard error when it is a terminal.\n"
+    "Exit status: 0 done, 1 TEMPLATEDIR unusable or no pair could be verified, 2 bad arguments.\n",
+    {"protocol", "scores", "threads"},
+    1,
+    1};
 
 namespace {
 
@@ -63,43 +83,33 @@ void printRates(const char* label, const ErrorRates& r) {
 }  // namespace
 
 int runMatch(const std::vector<std::string>& args) {
-  CommandLine cl;
-  std::string error;
+  const tools::CommandSpec& spec = kMatchSpec;
+  tools::CommandLine cl;
+  if (const int status = tools::parseArguments(spec, args, &cl); status != tools::kRunCommand) return status;
+  std::string error, protocol;
   int threads = 0;
-  if (!parseCommandLine(args, {"protocol", "scores", "threads"}, &cl, &error) ||
-      !cl.getInt("threads", 0, 0, 1024, &threads, &error)) {
-    std::fprintf(stderr, "ridgel-eval match: %s\n", error.c_str());
-    return 2;
+  if (!cl.getOneOf("protocol", "fvc", {"fvc", "all"}, &protocol, &error) ||
+      !cl.getInt("threads", 0, 0, kMaxThreadsOption, &threads, &error)) {
+    return tools::badArguments(spec, error);
   }
-  const std::string protocol = cl.get("protocol", "fvc");
-  if (cl.positional.size() != 1 || (protocol != "fvc" && protocol != "all")) {
-    std::fprintf(stderr,
-                 "usage: ridgel-eval match TEMPLATEDIR [--protocol fvc|all] [--scores FILE] [--threads N]\n");
-    return 2;
-  }
+  const std::string& folder = cl.positional[0];
   std::vector<TemplateEntry> templates;
-  if (!loadTemplateFolder(cl.positional[0], &templates, &error)) {
-    std::fprintf(stderr, "ridgel-eval match: %s\n", error.c_str());
-    return 2;
-  }
+  if (!loadTemplateFolder(folder, &templates, &error)) return tools::inputFailed(spec, error);
   std::vector<Pair> pairs = buildPairs(templates, protocol == "all");
   if (pairs.empty()) {
-    std::fprintf(stderr, "ridgel-eval match: no FFF_I.%s pairs in %s\n", kTemplateExtension,
-                 cl.positional[0].c_str());
-    return 2;
+    return tools::inputFailed(spec, std::string("no FFF_I.") + kTemplateExtension + " pairs in " + folder);
   }
   threads = std::min(tools::resolveThreadCount(threads), static_cast<int>(pairs.size()));
   tools::ContextSet contexts;
-  if (contexts.open(threads, &error) != RD_OK) {
-    std::fprintf(stderr, "ridgel-eval match: %s\n", error.c_str());
-    return 1;
-  }
+  if (contexts.open(threads, &error) != RD_OK) return tools::inputFailed(spec, error);
   printBanner("match");
-  std::printf("templates: %zu in %s, protocol %s, threads %d\n", templates.size(), cl.positional[0].c_str(),
+  std::printf("templates: %zu in %s, protocol %s, threads %d\n", templates.size(), folder.c_str(),
               protocol.c_str(), threads);
+  std::fflush(stdout);
 
   WorkCounter work(pairs.size());
   const Clock::time_point start = Clock::now();
+  tools::Progress progress(spec.name, pairs.size());
   runOnWorkers(threads, [&](int w) {
     const int context = contexts.context(w);
     std::size_t i = 0;
@@ -109,13 +119,15 @@ int runMatch(const std::vector<std::string>& args) {
       const TemplateEntry& gallery = templates[p.gallery];
       if (!probe.present || !gallery.present) {
         p.missing = true;
-        continue;
+      } else {
+        int score = 0;
+        p.code = RdVerify(probe.bytes.data(), gallery.bytes.data(), &score, context);
+        p.score = p.code >= 0 ? score : 0;
       }
-      int score = 0;
-      p.code = RdVerify(probe.bytes.data(), gallery.bytes.data(), &score, context);
-      p.score = p.code >= 0 ? score : 0;
+      progress.advance();
     }
   });
+  progress.finish();
   const double wallSeconds = std::chrono::duration<double>(Clock::now() - start).count();
 
   std::vector<double> genuine, impostor;
@@ -139,7 +151,7 @@ int runMatch(const std::vector<std::string>& args) {
     }
     if (!tools::writeFileBytes(cl.get("scores", ""), reinterpret_cast<const std::uint8_t*>(text.data()),
                                text.size(), &error)) {
-      std::fprintf(stderr, "ridgel-eval match: %s\n", error.c_str());
+      return tools::inputFailed(spec, error);
     }
   }
 

@@ -1,30 +1,89 @@
 // ridgel-synth: writes synthetic fingerprints (several impressions of
 // several fingers) as FFF_I.pgm files, deterministic from a seed.
+#include <cerrno>
 #include <chrono>
 #include <cinttypes>
 #include <cstdint>
 #include <cstdio>
 #include <cstdlib>
-#include <cstring>
 #include <filesystem>
 #include <string>
 #include <system_error>
 
+#include "common/command_line.h"
+#include "common/progress.h"
 #include "synthetic/synthetic_set.h"
 
 namespace {
 
-void usage() {
-  std::fprintf(stderr,
-               "usage: ridgel-synth OUTDIR [--fingers N] [--impressions N] [--seed S] [--size WxH] [--period P]\n"
-               "  defaults: 5 fingers, 4 impressions, seed 1, size 300x400, ridge period 9 pixels (500 dpi)\n");
+using ridgel::tools::CommandLine;
+using ridgel::tools::CommandSpec;
+
+const CommandSpec kSynthSpec = {
+    "ridgel-synth",
+    "OUTDIR [--fingers N] [--impressions N] [--seed S] [--size WxH] [--period P]",
+    "Writes N fingers x N impressions of synthetic fingerprints into OUTDIR as FFF_I.pgm (fingers\n"
+    "101 onwards), the same files for the same options.\n"
+    "  --fingers N       1..9000 (default 5)\n"
+    "  --impressions N   1..1000 (default 4)\n"
+    "  --seed S          0..18446744073709551615 (default 1)\n"
+    "  --size WxH        sides 64..4096 pixels (default 300x400)\n"
+    "  --period P        ridge period 5..20 pixels (default 9: 500 dpi)\n"
+    "Progress goes to standard error when it is a terminal.\n"
+    "Exit status: 0 written, 1 OUTDIR or a file could not be written, 2 bad arguments.\n",
+    {"fingers", "impressions", "seed", "size", "period"},
+    1,
+    1};
+
+bool parseSide(const std::string& text, int* side) {
+  char* end = nullptr;
+  errno = 0;
+  const std::int64_t v = std::strtoll(text.c_str(), &end, 10);
+  if (errno != 0 || end == text.c_str() || *end != '\0' || v < ridgel::synth::kMinPrintSide ||
+      v > ridgel::synth::kMaxPrintSide) {
+    return false;
+  }
+  *side = static_cast<int>(v);
+  return true;
 }
 
-bool parseInt(const char* text, int lo, int hi, int* out) {
-  char* end = nullptr;
-  const std::int64_t v = std::strtoll(text, &end, 10);
-  if (end == text || *end != '\0' || v < lo || v > hi) return false;
-  *out = static_cast<int>(v);
+// Reads the options into params; false with a one-line error.
+bool readOptions(const CommandLine& cl, ridgel::synth::SetParams* params, std::string* error) {
+  using namespace ridgel::synth;
+  if (!cl.getInt("fingers", params->fingers, 1, 9000, &params->fingers, error) ||
+      !cl.getInt("impressions", params->impressions, 1, 1000, &params->impressions, error)) {
+    return false;
+  }
+  if (cl.has("seed")) {
+    const std::string text = cl.get("seed", "");
+    char* end = nullptr;
+    errno = 0;
+    params->seed = std::strtoull(text.c_str(), &end, 10);
+    if (errno != 0 || end == text.c_str() || *end != '\0' || text[0] == '-') {
+      *error = "--seed needs a whole number in 0..18446744073709551615, not '" + text + "'";
+      return false;
+    }
+  }
+  if (cl.has("size")) {
+    const std::string text = cl.get("size", "");
+    const std::size_t x = text.find('x');
+    if (x == std::string::npos || !parseSide(text.substr(0, x), &params->master.width) ||
+        !parseSide(text.substr(x + 1), &params->master.height)) {
+      *error = "--size needs WxH with sides in " + std::to_string(kMinPrintSide) + ".." +
+               std::to_string(kMaxPrintSide) + ", not '" + text + "'";
+      return false;
+    }
+  }
+  if (cl.has("period")) {
+    const std::string text = cl.get("period", "");
+    char* end = nullptr;
+    const double period = std::strtod(text.c_str(), &end);
+    if (end == text.c_str() || *end != '\0' || !(period >= kMinRidgePeriod && period <= kMaxRidgePeriod)) {
+      *error = "--period needs a number of pixels in 5..20, not '" + text + "'";
+      return false;
+    }
+    params->master.ridgePeriod = period;
+  }
   return true;
 }
 
@@ -32,67 +91,29 @@ bool parseInt(const char* text, int lo, int hi, int* out) {
 
 int main(int argc, char** argv) {
   using namespace ridgel::synth;
+  namespace tools = ridgel::tools;
+  const CommandSpec& spec = kSynthSpec;
+  CommandLine cl;
+  if (const int status = tools::parseArguments(spec, {argv + 1, argv + argc}, &cl); status != tools::kRunCommand) {
+    return status;
+  }
   SetParams params;
-  std::string outDir;
-  for (int i = 1; i < argc; ++i) {
-    const std::string a = argv[i];
-    const char* value = i + 1 < argc ? argv[i + 1] : nullptr;
-    bool ok = true;
-    if (a == "--fingers" && value != nullptr) {
-      ok = parseInt(value, 1, 9000, &params.fingers);
-      ++i;
-    } else if (a == "--impressions" && value != nullptr) {
-      ok = parseInt(value, 1, 1000, &params.impressions);
-      ++i;
-    } else if (a == "--seed" && value != nullptr) {
-      char* end = nullptr;
-      params.seed = std::strtoull(value, &end, 10);
-      ok = end != value && *end == '\0';
-      ++i;
-    } else if (a == "--size" && value != nullptr) {
-      int w = 0, h = 0;
-      const char* x = std::strchr(value, 'x');
-      ok = x != nullptr && parseInt(std::string(value, x).c_str(), kMinPrintSide, kMaxPrintSide, &w) &&
-           parseInt(x + 1, kMinPrintSide, kMaxPrintSide, &h);
-      params.master.width = w;
-      params.master.height = h;
-      ++i;
-    } else if (a == "--period" && value != nullptr) {
-      char* end = nullptr;
-      params.master.ridgePeriod = std::strtod(value, &end);
-      ok = end != value && *end == '\0' && params.master.ridgePeriod >= kMinRidgePeriod &&
-           params.master.ridgePeriod <= kMaxRidgePeriod;
-      ++i;
-    } else if (a.rfind("--", 0) != 0 && outDir.empty()) {
-      outDir = a;
-    } else {
-      ok = false;
-    }
-    if (!ok) {
-      std::fprintf(stderr, "ridgel-synth: bad argument %s\n", a.c_str());
-      usage();
-      return 2;
-    }
-  }
-  if (outDir.empty()) {
-    usage();
-    return 2;
-  }
+  std::string error;
+  if (!readOptions(cl, &params, &error)) return tools::badArguments(spec, error);
+  const std::string& outDir = cl.positional[0];
   std::error_code ec;
   std::filesystem::create_directories(outDir, ec);
-  if (ec) {
-    std::fprintf(stderr, "ridgel-synth: cannot create %s: %s\n", outDir.c_str(), ec.message().c_str());
-    return 2;
-  }
+  if (ec) return tools::inputFailed(spec, "cannot create " + outDir + ": " + ec.message());
   const auto start = std::chrono::steady_clock::now();
-  std::string error;
-  if (!writeSyntheticSet(params, outDir, &error)) {
-    std::fprintf(stderr, "ridgel-synth: %s\n", error.c_str());
-    return 1;
+  {
+    tools::Progress progress(spec.name, static_cast<std::size_t>(params.fingers) * params.impressions);
+    if (!writeSyntheticSet(params, outDir, &error, [&progress] { progress.advance(); })) {
+      return tools::inputFailed(spec, error);
+    }
   }
   const double seconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
   std::printf("ridgel-synth: %d fingers x %d impressions (%dx%d, period %.1f px, seed %" PRIu64 ") written to %s in %.2f s\n",
               params.fingers, params.impressions, params.master.width, params.master.height,
               params.master.ridgePeriod, params.seed, outDir.c_str(), seconds);
-  return 0;
+  return tools::kExitOk;
 }

@@ -13,7 +13,8 @@ std::uint64_t impressionSeed(std::uint64_t setSeed, int finger, int impression) 
   return mixSeed(fingerSeed(setSeed, finger), 0x1A9E55ull, static_cast<std::uint64_t>(impression));
 }
 
-bool writeSyntheticSet(const SetParams& params, const std::string& folder, std::string* error) {
+bool writeSyntheticSet(const SetParams& params, const std::string& folder, std::string* error,
+                       const std::function<void()>& onWritten) {
   for (int f = 0; f < params.fingers; ++f) {
     const MasterPrint master = makeMasterPrint(params.master, fingerSeed(params.seed, f));
     for (int i = 0; i < params.impressions; ++i) {
@@ -21,6 +22,7 @@ bool writeSyntheticSet(const SetParams& params, const std::string& folder, std::
       const std::string path = folder + "/" + std::to_string(kFirstFingerNumber + f) + "_" +
                                std::to_string(i + 1) + ".pgm";
       if (!tools::savePgm(path, imp.image, error)) return false;
+      if (onWritten) onWritten();
     }
   }
   return true;

@@ -3,6 +3,7 @@
 #pragma once
 
 #include <cstdint>
+#include <functional>
 #include <string>
 
 #include "synthetic/impression.h"
@@ -25,8 +26,10 @@ constexpr int kFirstFingerNumber = 101;
 std::uint64_t fingerSeed(std::uint64_t setSeed, int finger);
 std::uint64_t impressionSeed(std::uint64_t setSeed, int finger, int impression);
 
-// Writes FFF_I.pgm files into folder (which must exist). Prints nothing;
-// false with an error text when a file cannot be written.
-bool writeSyntheticSet(const SetParams& params, const std::string& folder, std::string* error);
+// Writes FFF_I.pgm files into folder (which must exist), calling onWritten
+// (when set) after each file. Prints nothing; false with an error text when
+// a file cannot be written.
+bool writeSyntheticSet(const SetParams& params, const std::string& folder, std::string* error,
+                       const std::function<void()>& onWritten = {});
 
 }  // namespace ridgel::synth

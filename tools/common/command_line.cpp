@@ -1,0 +1,104 @@
+// Parsing and checking the tools' command lines.
+#include "common/command_line.h"
+
+#include <algorithm>
+#include <cerrno>
+#include <cstdint>
+#include <cstdlib>
+
+namespace ridgel::tools {
+
+namespace {
+
+bool isHelp(const std::string& arg) { return arg == "--help" || arg == "-h"; }
+
+}  // namespace
+
+std::string CommandLine::get(const std::string& name, const std::string& fallback) const {
+  const auto it = options.find(name);
+  return it == options.end() ? fallback : it->second;
+}
+
+bool CommandLine::getInt(const std::string& name, int fallback, int lo, int hi, int* value,
+                         std::string* error) const {
+  const auto it = options.find(name);
+  if (it == options.end()) {
+    *value = fallback;
+    return true;
+  }
+  const char* text = it->second.c_str();
+  char* end = nullptr;
+  errno = 0;
+  const std::int64_t v = std::strtoll(text, &end, 10);
+  if (errno != 0 || end == text || *end != '\0' || v < lo || v > hi) {
+    *error = "--" + name + " needs an integer in " + std::to_string(lo) + ".." + std::to_string(hi) + ", not '" +
+             it->second + "'";
+    return false;
+  }
+  *value = static_cast<int>(v);
+  return true;
+}
+
+bool CommandLine::getIntOneOf(const std::string& name, int fallback, const std::vector<int>& allowed, int* value,
+                              std::string* error) const {
+  std::vector<std::string> names;
+  for (int a : allowed) names.push_back(std::to_string(a));
+  std::string text;
+  if (!getOneOf(name, std::to_string(fallback), names, &text, error)) return false;
+  *value = std::atoi(text.c_str());
+  return true;
+}
+
+bool CommandLine::getOneOf(const std::string& name, const std::string& fallback,
+                           const std::vector<std::string>& allowed, std::string* value, std::string* error) const {
+  *value = get(name, fallback);
+  if (std::find(allowed.begin(), allowed.end(), *value) != allowed.end()) return true;
+  *error = "--" + name + " must be " + listOfChoices(allowed) + ", not '" + *value + "'";
+  return false;
+}
+
+std::string listOfChoices(const std::vector<std::string>& choices) {
+  std::string text;
+  for (std::size_t i = 0; i < choices.size(); ++i) {
+    if (i > 0) text += i + 1 == choices.size() ? " or " : ", ";
+    text += choices[i];
+  }
+  return text;
+}
+
+void printUsage(const CommandSpec& spec, std::FILE* to) {
+  std::fprintf(to, "usage: %s %s\n%s", spec.name, spec.synopsis, spec.details);
+}
+
+int reportError(const CommandSpec& spec, const std::string& message, int status) {
+  std::fprintf(stderr, "%s: %s\n", spec.name, message.c_str());
+  return status;
+}
+
+int parseArguments(const CommandSpec& spec, const std::vector<std::string>& args, CommandLine* out) {
+  if (std::any_of(args.begin(), args.end(), isHelp)) {
+    printUsage(spec, stdout);
+    return kExitOk;
+  }
+  CommandLine cl;
+  for (std::size_t i = 0; i < args.size(); ++i) {
+    const std::string& a = args[i];
+    if (a.size() > 2 && a.compare(0, 2, "--") == 0) {
+      const std::string name = a.substr(2);
+      if (std::find(spec.options.begin(), spec.options.end(), name) == spec.options.end()) {
+        return badArguments(spec, "unknown option " + a + " (usage: " + spec.name + " " + spec.synopsis + ")");
+      }
+      if (i + 1 >= args.size()) return badArguments(spec, a + " needs a value");
+      cl.options[name] = args[++i];
+    } else {
+      cl.positional.push_back(a);
+    }
+  }
+  if (cl.positional.size() < spec.minPositional || cl.positional.size() > spec.maxPositional) {
+    return badArguments(spec, "expected " + std::string(spec.synopsis));
+  }
+  *out = std::move(cl);
+  return kRunCommand;
+}
+
+}  // namespace ridgel::tools

@@ -1,0 +1,70 @@
+// The command lines of the tools: what a command accepts (CommandSpec),
+// positional arguments and "--name value" options, --help / -h, and the
+// one-line error messages and exit statuses every tool shares.
+#pragma once
+
+#include <cstddef>
+#include <cstdio>
+#include <map>
+#include <string>
+#include <vector>
+
+namespace ridgel::tools {
+
+// Exit statuses of every tool.
+constexpr int kExitOk = 0;
+constexpr int kExitFailed = 1;        // an input could not be used, or the run produced nothing
+constexpr int kExitBadArguments = 2;  // the command line itself is wrong
+
+// What a command accepts. Error lines begin with `name`.
+struct CommandSpec {
+  const char* name;      // "ridgel-eval extract"
+  const char* synopsis;  // "DIR OUTDIR [--res DPI] [--format N] [--threads N]"
+  const char* details;   // the rest of the usage text, one or more lines ending in '\n', or ""
+  std::vector<std::string> options;  // names without "--"; each takes a value
+  std::size_t minPositional;
+  std::size_t maxPositional;
+};
+
+struct CommandLine {
+  std::vector<std::string> positional;
+  std::map<std::string, std::string> options;  // name without "--" -> value
+
+  bool has(const std::string& name) const { return options.count(name) != 0; }
+  std::string get(const std::string& name, const std::string& fallback) const;
+  // False, with a one-line error naming the range, when the value is not an
+  // integer in [lo, hi].
+  bool getInt(const std::string& name, int fallback, int lo, int hi, int* value, std::string* error) const;
+  // False, with a one-line error listing them, when the value is not one of `allowed`.
+  bool getIntOneOf(const std::string& name, int fallback, const std::vector<int>& allowed, int* value,
+                   std::string* error) const;
+  bool getOneOf(const std::string& name, const std::string& fallback, const std::vector<std::string>& allowed,
+                std::string* value, std::string* error) const;
+};
+
+// parseArguments' result when the command is to run.
+constexpr int kRunCommand = -1;
+
+// Splits args; every "--name" takes the next argument as its value. With
+// --help or -h anywhere, prints the usage on standard output and returns
+// kExitOk. On an unknown option, an option without a value or a wrong
+// number of positional arguments, prints one error line and returns
+// kExitBadArguments. Otherwise fills *out and returns kRunCommand.
+int parseArguments(const CommandSpec& spec, const std::vector<std::string>& args, CommandLine* out);
+
+// "usage: <name> <synopsis>" and the details.
+void printUsage(const CommandSpec& spec, std::FILE* to);
+
+// Prints "<name>: <message>" on standard error; returns the status given.
+int reportError(const CommandSpec& spec, const std::string& message, int status);
+inline int badArguments(const CommandSpec& spec, const std::string& message) {
+  return reportError(spec, message, kExitBadArguments);
+}
+inline int inputFailed(const CommandSpec& spec, const std::string& message) {
+  return reportError(spec, message, kExitFailed);
+}
+
+// "a, b or c".
+std::string listOfChoices(const std::vector<std::string>& choices);
+
+}  // namespace ridgel::tools
