@@ -1,5 +1,5 @@
-# The Java side of the shared object: the class com.morvane.ridgeljava.RidgelJavaNative
-# compiled into ridgeljava.jar, and the JNI header that javac generates from it,
+# The Java side of the shared object: the classes com.morvane.ridgeljava.RidgelJavaNative
+# and RidgelCodes (the C API's named codes) compiled into ridgeljava.jar, and the JNI header that javac generates from it,
 # against which the natives in src/frontend/java/ are compiled (a native whose
 # signature differs from the class's declaration does not compile).
 find_package(Java 17 REQUIRED COMPONENTS Development)
@@ -17,6 +17,7 @@ find_package(JNI REQUIRED)
 set(CMAKE_JAVA_COMPILE_FLAGS -Xlint:all -Werror)
 add_jar(ridgeljava_jar
   SOURCES ${PROJECT_SOURCE_DIR}/java/com/morvane/ridgeljava/RidgelJavaNative.java
+          ${PROJECT_SOURCE_DIR}/java/com/morvane/ridgeljava/RidgelCodes.java
   OUTPUT_NAME ridgeljava
   GENERATE_NATIVE_HEADERS ridgeljava_native_headers)
 

@@ -1,5 +1,7 @@
 package com.morvane.ridgeljava;
 
+import static com.morvane.ridgeljava.RidgelCodes.*;
+
 import java.nio.file.Files;
 import java.nio.file.Path;
 import java.nio.file.Paths;
@@ -69,7 +71,7 @@ public final class RidgelJavaNativeTest {
         public synchronized void onFinger(String sensor, int event) {
             events.add(new Event("finger", sensor, event, null, 0, 0, 0));
             notifyAll();
-            if (event == 11 && !thrown) {
+            if (event == RD_FINGER_DOWN && !thrown) {
                 thrown = true;
                 throw new IllegalStateException("a callback that throws");
             }
@@ -112,26 +114,26 @@ public final class RidgelJavaNativeTest {
         int[] minor = {-1};
         RidgelJavaNative.RdGetRidgelVersion(major, minor);
         check(major[0] == 6 && minor[0] == 0, "version 6.0, got " + major[0] + "." + minor[0]);
-        checkEquals(-5, RidgelJavaNative.RdGetRidgelVersion(null, minor), "version with a null array");
+        checkEquals(RD_ERROR_INVALID_ARGUMENT, RidgelJavaNative.RdGetRidgelVersion(null, minor), "version with a null array");
 
-        checkEquals(-2, RidgelJavaNative.RdCreateContext(new int[1]), "context before RdInitialize");
-        checkEquals(0, RidgelJavaNative.RdInitialize(), "RdInitialize");
-        checkEquals(-5, RidgelJavaNative.RdCreateContext(null), "context into null");
-        checkEquals(-5, RidgelJavaNative.RdCreateContext(new int[0]), "context into an empty array");
+        checkEquals(RD_ERROR_NOT_INITIALIZED, RidgelJavaNative.RdCreateContext(new int[1]), "context before RdInitialize");
+        checkEquals(RD_OK, RidgelJavaNative.RdInitialize(), "RdInitialize");
+        checkEquals(RD_ERROR_INVALID_ARGUMENT, RidgelJavaNative.RdCreateContext(null), "context into null");
+        checkEquals(RD_ERROR_INVALID_ARGUMENT, RidgelJavaNative.RdCreateContext(new int[0]), "context into an empty array");
         int[] id = {-1};
-        checkEquals(0, RidgelJavaNative.RdCreateContext(id), "RdCreateContext");
+        checkEquals(RD_OK, RidgelJavaNative.RdCreateContext(id), "RdCreateContext");
         check(id[0] >= 1 && id[0] <= 31, "new context id in element 0, got " + id[0]);
-        checkEquals(0, RidgelJavaNative.RdDestroyContext(id[0]), "RdDestroyContext");
-        checkEquals(-112, RidgelJavaNative.RdDestroyContext(32), "context 32");
+        checkEquals(RD_OK, RidgelJavaNative.RdDestroyContext(id[0]), "RdDestroyContext");
+        checkEquals(RD_ERROR_INVALID_CONTEXT, RidgelJavaNative.RdDestroyContext(32), "context 32");
 
-        checkEquals(0, RidgelJavaNative.RdSetVerifyParameters(60, 45, 0), "RdSetVerifyParameters");
+        checkEquals(RD_OK, RidgelJavaNative.RdSetVerifyParameters(60, 45, 0), "RdSetVerifyParameters");
         int[] threshold = {0};
         int[] rotation = {0};
-        checkEquals(0, RidgelJavaNative.RdGetVerifyParameters(threshold, rotation, 0), "RdGetVerifyParameters");
+        checkEquals(RD_OK, RidgelJavaNative.RdGetVerifyParameters(threshold, rotation, 0), "RdGetVerifyParameters");
         check(threshold[0] == 60 && rotation[0] == 45,
               "verify parameters 60/45, got " + threshold[0] + "/" + rotation[0]);
-        checkEquals(-5, RidgelJavaNative.RdGetIdentifyParameters(threshold, null, 0), "identify parameters into null");
-        checkEquals(0, RidgelJavaNative.RdFinalize(), "RdFinalize");
+        checkEquals(RD_ERROR_INVALID_ARGUMENT, RidgelJavaNative.RdGetIdentifyParameters(threshold, null, 0), "identify parameters into null");
+        checkEquals(RD_OK, RidgelJavaNative.RdFinalize(), "RdFinalize");
     }
 
     private static int[] dimensions(List<String> summary, String print) {
@@ -155,7 +157,7 @@ public final class RidgelJavaNativeTest {
     /** Extraction, conversion, verification and identification give the C API's bytes and scores. */
     private static void templatesMatchTheCApi(Path dir) throws Exception {
         List<String> summary = Files.readAllLines(dir.resolve("reference.txt"));
-        checkEquals(0, RidgelJavaNative.RdInitialize(), "RdInitialize");
+        checkEquals(RD_OK, RidgelJavaNative.RdInitialize(), "RdInitialize");
         // A context id distinct from every format code, so that swapped
         // context and format arguments fail.
         int[] id = {0};
@@ -168,7 +170,7 @@ public final class RidgelJavaNativeTest {
             byte[] raw = Files.readAllBytes(dir.resolve("print" + i + ".gray"));
             byte[] tpt = new byte[2000];
             int[] size = {2000};
-            int quality = RidgelJavaNative.RdExtract(raw, dims[0], dims[1], 500, tpt, size, context, 200);
+            int quality = RidgelJavaNative.RdExtract(raw, dims[0], dims[1], 500, tpt, size, context, RD_TEMPLATE_ISO);
             checkEquals(dims[2], quality, "quality class of print " + i);
             byte[] expected = Files.readAllBytes(dir.resolve("print" + i + ".iso"));
             checkEquals(expected.length, size[0], "template length of print " + i);
@@ -178,7 +180,7 @@ public final class RidgelJavaNativeTest {
 
         byte[] ansi = new byte[2000];
         int[] ansiSize = {2000};
-        checkEquals(0, RidgelJavaNative.RdTemplateConvert(templates[0], ansi, ansiSize, context, 201), "convert");
+        checkEquals(RD_OK, RidgelJavaNative.RdTemplateConvert(templates[0], ansi, ansiSize, context, RD_TEMPLATE_ANSI), "convert");
         check(Arrays.equals(Files.readAllBytes(dir.resolve("print1.ansi")), Arrays.copyOf(ansi, ansiSize[0])),
               "ANSI bytes");
 
@@ -188,7 +190,7 @@ public final class RidgelJavaNativeTest {
         checkEquals(verify[1], score[0], "verify score");
 
         int[] identify = result(summary, "identify");
-        checkEquals(0, RidgelJavaNative.RdIdentifyPrepare(templates[0], context), "identify prepare");
+        checkEquals(RD_OK, RidgelJavaNative.RdIdentifyPrepare(templates[0], context), "identify prepare");
         score[0] = -1;
         checkEquals(identify[0], RidgelJavaNative.RdIdentify(templates[1], score, context), "identify");
         checkEquals(identify[1], score[0], "identify score");
@@ -196,7 +198,7 @@ public final class RidgelJavaNativeTest {
         int[] dims = dimensions(summary, "print1");
         byte[] raw = Files.readAllBytes(dir.resolve("print1.gray"));
         byte[] rgb = new byte[dims[0] * dims[1] * 3];
-        checkEquals(0, RidgelJavaNative.RdBiometricDisplay(templates[0], raw, dims[0], dims[1], 500, rgb, context),
+        checkEquals(RD_OK, RidgelJavaNative.RdBiometricDisplay(templates[0], raw, dims[0], dims[1], 500, rgb, context),
                     "display with the last match");
         boolean drawn = false;
         for (int i = 0; i < raw.length && !drawn; i++) {
@@ -204,9 +206,9 @@ public final class RidgelJavaNativeTest {
         }
         check(drawn, "display draws over the image");
 
-        checkEquals(0, RidgelJavaNative.RdStartEnroll(context), "RdStartEnroll");
-        checkEquals(0, RidgelJavaNative.RdDestroyContext(context), "destroy");
-        checkEquals(0, RidgelJavaNative.RdFinalize(), "RdFinalize");
+        checkEquals(RD_OK, RidgelJavaNative.RdStartEnroll(context), "RdStartEnroll");
+        checkEquals(RD_OK, RidgelJavaNative.RdDestroyContext(context), "destroy");
+        checkEquals(RD_OK, RidgelJavaNative.RdFinalize(), "RdFinalize");
     }
 
     /** Nulls, empty outputs, short arrays and too-large capacities never reach past a Java array. */
@@ -218,31 +220,31 @@ public final class RidgelJavaNativeTest {
         byte[] raw = Files.readAllBytes(dir.resolve("print1.gray"));
         byte[] iso = Files.readAllBytes(dir.resolve("print1.iso"));
 
-        checkEquals(-2, RidgelJavaNative.RdExtract(null, w, h, 500, new byte[2000], new int[] {2000}, 0, 0),
+        checkEquals(RD_ERROR_NOT_INITIALIZED, RidgelJavaNative.RdExtract(null, w, h, 500, new byte[2000], new int[] {2000}, 0, RD_TEMPLATE_DEFAULT),
                     "null image before RdInitialize");
-        checkEquals(0, RidgelJavaNative.RdInitialize(), "RdInitialize");
+        checkEquals(RD_OK, RidgelJavaNative.RdInitialize(), "RdInitialize");
         int[] size = {2000};
-        checkEquals(-5, RidgelJavaNative.RdExtract(null, w, h, 500, new byte[2000], size, 0, 0), "null image");
-        checkEquals(-5, RidgelJavaNative.RdExtract(raw, w, h, 500, null, size, 0, 0), "null template");
-        checkEquals(-5, RidgelJavaNative.RdExtract(raw, w, h, 500, new byte[2000], null, 0, 0), "null size");
-        checkEquals(-5, RidgelJavaNative.RdExtract(raw, w, h, 500, new byte[2000], new int[0], 0, 0), "empty size");
-        checkEquals(-5, RidgelJavaNative.RdExtract(Arrays.copyOf(raw, w * h - 1), w, h, 500, new byte[2000], size, 0, 0),
+        checkEquals(RD_ERROR_INVALID_ARGUMENT, RidgelJavaNative.RdExtract(null, w, h, 500, new byte[2000], size, 0, RD_TEMPLATE_DEFAULT), "null image");
+        checkEquals(RD_ERROR_INVALID_ARGUMENT, RidgelJavaNative.RdExtract(raw, w, h, 500, null, size, 0, RD_TEMPLATE_DEFAULT), "null template");
+        checkEquals(RD_ERROR_INVALID_ARGUMENT, RidgelJavaNative.RdExtract(raw, w, h, 500, new byte[2000], null, 0, RD_TEMPLATE_DEFAULT), "null size");
+        checkEquals(RD_ERROR_INVALID_ARGUMENT, RidgelJavaNative.RdExtract(raw, w, h, 500, new byte[2000], new int[0], 0, RD_TEMPLATE_DEFAULT), "empty size");
+        checkEquals(RD_ERROR_INVALID_ARGUMENT, RidgelJavaNative.RdExtract(Arrays.copyOf(raw, w * h - 1), w, h, 500, new byte[2000], size, 0, RD_TEMPLATE_DEFAULT),
                     "image one byte short");
         byte[] small = new byte[16];
         int[] capacity = {2000};
-        checkEquals(-114, RidgelJavaNative.RdExtract(raw, w, h, 500, small, capacity, 0, 200),
+        checkEquals(RD_ERROR_BUFFER_TOO_SMALL, RidgelJavaNative.RdExtract(raw, w, h, 500, small, capacity, 0, RD_TEMPLATE_ISO),
                     "capacity beyond the array");
         check(Arrays.equals(new byte[16], small), "nothing written into the short template array");
 
         int[] score = {0};
-        checkEquals(-5, RidgelJavaNative.RdVerify(null, iso, score, 0), "verify null query");
-        checkEquals(-5, RidgelJavaNative.RdVerify(iso, null, score, 0), "verify null reference");
-        checkEquals(-5, RidgelJavaNative.RdVerify(iso, iso, new int[0], 0), "verify into an empty score");
-        checkEquals(-5, RidgelJavaNative.RdIdentifyPrepare(null, 0), "prepare null");
-        checkEquals(-5, RidgelJavaNative.RdTemplateConvert(null, new byte[2000], new int[] {2000}, 0, 201),
+        checkEquals(RD_ERROR_INVALID_ARGUMENT, RidgelJavaNative.RdVerify(null, iso, score, 0), "verify null query");
+        checkEquals(RD_ERROR_INVALID_ARGUMENT, RidgelJavaNative.RdVerify(iso, null, score, 0), "verify null reference");
+        checkEquals(RD_ERROR_INVALID_ARGUMENT, RidgelJavaNative.RdVerify(iso, iso, new int[0], 0), "verify into an empty score");
+        checkEquals(RD_ERROR_INVALID_ARGUMENT, RidgelJavaNative.RdIdentifyPrepare(null, 0), "prepare null");
+        checkEquals(RD_ERROR_INVALID_ARGUMENT, RidgelJavaNative.RdTemplateConvert(null, new byte[2000], new int[] {2000}, 0, RD_TEMPLATE_ANSI),
                     "convert null");
         int[] newSize = {2000};
-        checkEquals(-114, RidgelJavaNative.RdTemplateConvert(iso, new byte[8], newSize, 0, 201),
+        checkEquals(RD_ERROR_BUFFER_TOO_SMALL, RidgelJavaNative.RdTemplateConvert(iso, new byte[8], newSize, 0, RD_TEMPLATE_ANSI),
                     "convert into a short array");
 
         // A record cut short: its header declares more bytes than the array holds.
@@ -250,29 +252,29 @@ public final class RidgelJavaNativeTest {
         int[] cutScore = {0};
         int cutResult = RidgelJavaNative.RdVerify(cut, iso, cutScore, 0);
         check(cutResult < 0, "verify of a cut record fails, got " + cutResult);
-        checkEquals(-208, RidgelJavaNative.RdTemplateConvert(cut, new byte[2000], new int[] {2000}, 0, 201),
+        checkEquals(RD_ERROR_UNSUPPORTED_FORMAT, RidgelJavaNative.RdTemplateConvert(cut, new byte[2000], new int[] {2000}, 0, RD_TEMPLATE_ANSI),
                     "convert of a cut record");
-        checkEquals(-208, RidgelJavaNative.RdTemplateConvert(new byte[0], new byte[2000], new int[] {2000}, 0, 201),
+        checkEquals(RD_ERROR_UNSUPPORTED_FORMAT, RidgelJavaNative.RdTemplateConvert(new byte[0], new byte[2000], new int[] {2000}, 0, RD_TEMPLATE_ANSI),
                     "convert of an empty array");
 
         byte[] rgb = new byte[w * h * 3];
-        checkEquals(-5, RidgelJavaNative.RdBiometricDisplay(iso, raw, w, h, 500, Arrays.copyOf(rgb, rgb.length - 1), -1),
+        checkEquals(RD_ERROR_INVALID_ARGUMENT, RidgelJavaNative.RdBiometricDisplay(iso, raw, w, h, 500, Arrays.copyOf(rgb, rgb.length - 1), -1),
                     "RGB one byte short");
-        checkEquals(-5, RidgelJavaNative.RdBiometricDisplay(iso, Arrays.copyOf(raw, 10), w, h, 500, rgb, -1),
+        checkEquals(RD_ERROR_INVALID_ARGUMENT, RidgelJavaNative.RdBiometricDisplay(iso, Arrays.copyOf(raw, 10), w, h, 500, rgb, -1),
                     "display image short");
-        checkEquals(-5, RidgelJavaNative.RdBiometricDisplay(null, raw, w, h, 500, rgb, -1), "display null template");
-        checkEquals(-5, RidgelJavaNative.RdBiometricDisplay(iso, raw, Integer.MAX_VALUE, Integer.MAX_VALUE, 500, rgb, -1),
+        checkEquals(RD_ERROR_INVALID_ARGUMENT, RidgelJavaNative.RdBiometricDisplay(null, raw, w, h, 500, rgb, -1), "display null template");
+        checkEquals(RD_ERROR_INVALID_ARGUMENT, RidgelJavaNative.RdBiometricDisplay(iso, raw, Integer.MAX_VALUE, Integer.MAX_VALUE, 500, rgb, -1),
                     "display with sides whose RGB size overflows 64 bits");
-        checkEquals(0, RidgelJavaNative.RdBiometricDisplay(iso, raw, w, h, 500, rgb, -1), "display without a context");
+        checkEquals(RD_OK, RidgelJavaNative.RdBiometricDisplay(iso, raw, w, h, 500, rgb, -1), "display without a context");
 
-        checkEquals(-5, RidgelJavaNative.RdEnroll(null, w, h, 500, new byte[2000], new int[] {2000}, new int[1], 0, 0),
+        checkEquals(RD_ERROR_INVALID_ARGUMENT, RidgelJavaNative.RdEnroll(null, w, h, 500, new byte[2000], new int[] {2000}, new int[1], 0, 0),
                     "enroll null image");
-        checkEquals(-5, RidgelJavaNative.RdEnroll(raw, w, h, 500, new byte[2000], new int[] {2000}, new int[0], 0, 0),
+        checkEquals(RD_ERROR_INVALID_ARGUMENT, RidgelJavaNative.RdEnroll(raw, w, h, 500, new byte[2000], new int[] {2000}, new int[0], 0, 0),
                     "enroll into an empty quality");
         // Enrollment takes the format before the context: context 32 is refused.
-        checkEquals(-112, RidgelJavaNative.RdEnroll(raw, w, h, 500, new byte[2000], new int[] {2000}, new int[1], 0, 32),
+        checkEquals(RD_ERROR_INVALID_CONTEXT, RidgelJavaNative.RdEnroll(raw, w, h, 500, new byte[2000], new int[] {2000}, new int[1], 0, 32),
                     "enroll on context 32");
-        checkEquals(0, RidgelJavaNative.RdFinalize(), "RdFinalize");
+        checkEquals(RD_OK, RidgelJavaNative.RdFinalize(), "RdFinalize");
     }
 
     private static List<Event> sensorEvents(List<Event> events, String sensor) {
@@ -289,16 +291,16 @@ public final class RidgelJavaNativeTest {
         RidgelJavaNative.setCaptureListener(recorder);
         Thread main = Thread.currentThread();
 
-        checkEquals(-5, RidgelJavaNative.RdCapStartCapture(null), "start with a null id");
-        checkEquals(-2, RidgelJavaNative.RdCapFinalize(), "finalize before initialise");
-        checkEquals(0, RidgelJavaNative.RdCapInitialize(), "RdCapInitialize");
+        checkEquals(RD_ERROR_INVALID_ARGUMENT, RidgelJavaNative.RdCapStartCapture(null), "start with a null id");
+        checkEquals(RD_ERROR_NOT_INITIALIZED, RidgelJavaNative.RdCapFinalize(), "finalize before initialise");
+        checkEquals(RD_OK, RidgelJavaNative.RdCapInitialize(), "RdCapInitialize");
         List<Event> events = recorder.await(2);
         check(sensorEvents(events, "File").isEmpty(), "the File device's event is not delivered");
         List<Event> sync = sensorEvents(events, "JvTs00");
-        check(sync.size() == 1 && sync.get(0).value == 21 && sync.get(0).thread == main,
+        check(sync.size() == 1 && sync.get(0).value == RD_SENSOR_PLUG && sync.get(0).thread == main,
               "synchronous plug event on the calling Java thread");
         List<Event> async = sensorEvents(events, "JvTs01");
-        check(async.size() == 1 && async.get(0).value == 21 && async.get(0).thread != main,
+        check(async.size() == 1 && async.get(0).value == RD_SENSOR_PLUG && async.get(0).thread != main,
               "plug event from a native thread");
         // The calling thread is still attached and usable after a callback ran on it.
         int[] major = {0};
@@ -306,14 +308,14 @@ public final class RidgelJavaNativeTest {
         checkEquals(6, major[0], "natives still work on the Java thread after its callback");
 
         recorder.clear();
-        checkEquals(0, RidgelJavaNative.RdCapStartCapture("JvTs01"), "start capture");
+        checkEquals(RD_OK, RidgelJavaNative.RdCapStartCapture("JvTs01"), "start capture");
         events = recorder.await(3);
         checkEquals(3, events.size(), "finger down, image, finger up");
         if (events.size() == 3) {
             Event down = events.get(0);
             Event image = events.get(1);
             Event up = events.get(2);
-            check(down.kind.equals("finger") && down.value == 11 && down.thread != main, "finger down (it throws)");
+            check(down.kind.equals("finger") && down.value == RD_FINGER_DOWN && down.thread != main, "finger down (it throws)");
             check(image.kind.equals("image") && image.thread != main, "image after a throwing callback");
             check(image.width == 400 && image.height == 300 && image.res == 500 && image.image.length == 120000,
                   "a 400 x 300 image as a new byte[120000]");
@@ -324,20 +326,20 @@ public final class RidgelJavaNativeTest {
                 }
             }
             check(pixels, "image pixels");
-            check(up.kind.equals("finger") && up.value == 10, "finger up after a throwing callback");
+            check(up.kind.equals("finger") && up.value == RD_FINGER_UP, "finger up after a throwing callback");
         }
-        checkEquals(0, RidgelJavaNative.RdCapStopCapture("JvTs01"), "stop capture");
-        checkEquals(-5, RidgelJavaNative.RdCapStopCapture(null), "stop with a null id");
-        checkEquals(-204, RidgelJavaNative.RdCapStartCapture("Nope1"), "start an unknown sensor");
+        checkEquals(RD_OK, RidgelJavaNative.RdCapStopCapture("JvTs01"), "stop capture");
+        checkEquals(RD_ERROR_INVALID_ARGUMENT, RidgelJavaNative.RdCapStopCapture(null), "stop with a null id");
+        checkEquals(RD_ERROR_UNKNOWN_SENSOR, RidgelJavaNative.RdCapStartCapture("Nope1"), "start an unknown sensor");
 
         // A second round: the same class is recorded again; events keep coming.
-        checkEquals(0, RidgelJavaNative.RdCapFinalize(), "RdCapFinalize");
-        checkEquals(-2, RidgelJavaNative.RdCapFinalize(), "RdCapFinalize twice");
+        checkEquals(RD_OK, RidgelJavaNative.RdCapFinalize(), "RdCapFinalize");
+        checkEquals(RD_ERROR_NOT_INITIALIZED, RidgelJavaNative.RdCapFinalize(), "RdCapFinalize twice");
         recorder.clear();
-        checkEquals(0, RidgelJavaNative.RdCapInitialize(), "RdCapInitialize again");
+        checkEquals(RD_OK, RidgelJavaNative.RdCapInitialize(), "RdCapInitialize again");
         events = recorder.await(2);
         checkEquals(1, sensorEvents(events, "JvTs01").size(), "native-thread event after re-initialising");
-        checkEquals(0, RidgelJavaNative.RdCapFinalize(), "RdCapFinalize");
+        checkEquals(RD_OK, RidgelJavaNative.RdCapFinalize(), "RdCapFinalize");
         RidgelJavaNative.setCaptureListener(null);
     }
 }
