@@ -39,4 +39,24 @@ extra_flags=()
 
 cmake -S . -B "$build" -DCMAKE_BUILD_TYPE="$build_type" -DRIDGEL_SANITIZE="$sanitize" "${extra_flags[@]}"
 cmake --build "$build" -j "$jobs"
-ctest --test-dir "$build" "${ctest_args[@]}"
+
+# The suite's status is the script's; the closing lines say what was skipped.
+log="$build/ctest-last-run.log"
+status=0
+ctest --test-dir "$build" "${ctest_args[@]}" 2>&1 | tee "$log" || status=$?
+
+skipped=$(grep -c ' (Skipped)$' "$log" || true)
+disabled=$(grep -c ' (Disabled)$' "$log" || true)
+data="${RIDGEL_DATA_DIR:-../shared/data}"
+echo
+if [ "$skipped" -eq 0 ]; then
+  echo "No test skipped."
+elif [ ! -d "$data" ]; then
+  echo "$skipped tests skipped: FVC data not found at $data; put it there or set RIDGEL_DATA_DIR."
+else
+  echo "$skipped tests skipped (listed above as Skipped; each test's output gives the reason)."
+fi
+if [ "$disabled" -gt 0 ]; then
+  echo "$disabled tests disabled in this build (listed above as Disabled)."
+fi
+exit "$status"
