@@ -76,6 +76,8 @@ CASES = [
     ([EVAL, 'match', TEMPLATES, '--protocol', 'bogus'], 2, r"^ridgel-eval match: --protocol must be fvc or all, not 'bogus'$"),
     ([EVAL, 'match', TEMPLATES, '--threads', 'x'], 2, r'^ridgel-eval match: --threads needs an integer in 0\.\.1024'),
     ([EVAL, 'match', '/nonexistent/dir'], 1, r'^ridgel-eval match: cannot read folder /nonexistent/dir'),
+    ([EVAL, 'match', TEMPLATES, '--scores', '/nonexistent/scores.csv'], 1,
+     r'^ridgel-eval match: cannot create /nonexistent/scores\.csv$'),
     ([EVAL, 'identify', TEMPLATES, 'extra'], 2, r'^ridgel-eval identify: expected TEMPLATEDIR'),
     ([EVAL, 'identify', IMAGES], 1, r'^ridgel-eval identify: fewer than two FFF_I\.tpt templates in '),
     ([EVAL, 'enroll', IMAGES, '--samples', '2'], 2, r'^ridgel-eval enroll: --samples needs an integer in 3\.\.20'),
@@ -160,10 +162,25 @@ def progress_checks():
           'extract into a pipe: no progress, no carriage return: %r' % err)
 
 
+def scores_file_check():
+    # The lines --help and the README describe: PROBE,GALLERY,SCORE, the later sample first;
+    # 2 fingers x 3 impressions give 6 genuine and, by the FVC protocol, 1 impostor pair.
+    scores = os.path.join(WORK, 'scores.csv')
+    rc, out, err = run([EVAL, 'match', TEMPLATES, '--scores', scores])
+    with open(scores) as f:
+        lines = f.read().splitlines()
+    check(rc == 0 and len(lines) == 7, 'match --scores: exit %d, %d lines: %r' % (rc, len(lines), err))
+    for line in lines:
+        m = re.match(r'^(\d+)_(\d+),(\d+)_(\d+),(\d+)$', line)
+        later = m is not None and tuple(map(int, m.group(1, 2))) > tuple(map(int, m.group(3, 4)))
+        check(later, 'scores line %r' % line)
+
+
 def main():
     setup()
     help_checks()
     argument_checks()
+    scores_file_check()
     progress_checks()
     shutil.rmtree(WORK, ignore_errors=True)
     for f in failures:

@@ -144,15 +144,15 @@ int runMatch(const std::vector<std::string>& args) {
     if (p.code == RD_MATCH) ++(p.genuine ? genuineMatches : impostorMatches);
   }
 
+  // A scores file that cannot be written fails the run once the results are printed.
+  std::string scoresError;
   if (cl.has("scores")) {
     std::string text;
     for (const Pair& p : pairs) {
       text += templates[p.probe].stem + "," + templates[p.gallery].stem + "," + std::to_string(p.score) + "\n";
     }
-    if (!tools::writeFileBytes(cl.get("scores", ""), reinterpret_cast<const std::uint8_t*>(text.data()),
-                               text.size(), &error)) {
-      return tools::inputFailed(spec, error);
-    }
+    tools::writeFileBytes(cl.get("scores", ""), reinterpret_cast<const std::uint8_t*>(text.data()), text.size(),
+                          &scoresError);
   }
 
   std::printf("\npairs: %zu genuine, %zu impostor\n", genuine.size(), impostor.size());
@@ -167,7 +167,7 @@ int runMatch(const std::vector<std::string>& args) {
       std::printf("note: every verification returned %s; the matching engine may be missing from this build\n",
                   describeCode(RD_ERROR_UNEXPECTED).c_str());
     }
-    return 1;
+    return tools::kExitFailed;
   }
   const ScoreSet scores(genuine, impostor);
   const EqualErrorRate eer = scores.equalErrorRate();
@@ -197,7 +197,8 @@ int runMatch(const std::vector<std::string>& args) {
   std::printf("speed: %d verifications in %.3f s on %d threads: %.0f verifications/s (%.0f per thread)\n", verified,
               wallSeconds, threads, wallSeconds > 0 ? verified / wallSeconds : 0.0,
               wallSeconds > 0 ? verified / wallSeconds / threads : 0.0);
-  return 0;
+  if (!scoresError.empty()) return tools::inputFailed(spec, scoresError);
+  return tools::kExitOk;
 }
 
 }  // namespace ridgel::eval
