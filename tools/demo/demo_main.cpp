@@ -4,9 +4,7 @@
 // decisions) and identification against a gallery.
 #include <unistd.h>
 
-#include <chrono>
 #include <cstdio>
-#include <cstdlib>
 #include <map>
 #include <string>
 #include <vector>
