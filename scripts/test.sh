@@ -51,6 +51,8 @@ data="${RIDGEL_DATA_DIR:-../shared/data}"
 echo
 if [ "$skipped" -eq 0 ]; then
   echo "No test skipped."
+elif [ ! -d "$data" ] && [ -n "${RIDGEL_DATA_DIR:-}" ]; then
+  echo "$skipped tests skipped: FVC data not found at $data (RIDGEL_DATA_DIR)."
 elif [ ! -d "$data" ]; then
   echo "$skipped tests skipped: FVC data not found at $data; put it there or set RIDGEL_DATA_DIR."
 else
