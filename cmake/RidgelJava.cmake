@@ -1,7 +1,8 @@
 # The Java side of the shared object: the classes com.morvane.ridgeljava.RidgelJavaNative
 # and RidgelCodes (the C API's named codes) compiled into ridgeljava.jar, and the JNI
-# header that javac generates from RidgelJavaNative, against which the natives in src/frontend/java/ are compiled (a native whose
-# signature differs from the class's declaration does not compile).
+# header that javac generates from RidgelJavaNative, against which the natives in
+# src/frontend/java/ are compiled (a native whose signature differs from the class's
+# declaration does not compile).
 find_package(Java 17 REQUIRED COMPONENTS Development)
 include(UseJava)
 
