@@ -70,6 +70,15 @@ class SerializadorTemplate {
  protected:
   constexpr SerializadorTemplate() = default;
   ~SerializadorTemplate() = default;
+
+  // The record length of t when it fits a buffer of *size bytes; 0 when an
+  // argument is null, t cannot be stored or the buffer is too small. For
+  // the writers whose record length is requiredLength.
+  size_t fittingLength(const RdTemplate* t, const unsigned char* out, const int* size) const {
+    if (t == nullptr || out == nullptr || size == nullptr || *size < 0) return 0;
+    const size_t length = requiredLength(t);
+    return length <= static_cast<size_t>(*size) ? length : 0;
+  }
 };
 
 }  // namespace ridgel

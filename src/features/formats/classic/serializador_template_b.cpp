@@ -58,9 +58,8 @@ size_t SerializadorTemplateB::requiredLength(const RdTemplate* t) const {
 
 unsigned char* SerializadorTemplateB::serializa(const RdTemplate* t, unsigned char* out,
                                                 int* size) const {
-  if (t == nullptr || out == nullptr || size == nullptr) return nullptr;
-  const size_t length = requiredLength(t);
-  if (length == 0 || *size < 0 || size_t(*size) < length) return nullptr;
+  const size_t length = fittingLength(t, out, size);
+  if (length == 0) return nullptr;
   const int32_t n = t->minutiaCount;
   const int32_t m = t->segmentCount;
 

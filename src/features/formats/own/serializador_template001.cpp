@@ -67,9 +67,8 @@ size_t SerializadorTemplate001::requiredLength(const RdTemplate* t) const {
 
 unsigned char* SerializadorTemplate001::serializa(const RdTemplate* t, unsigned char* out,
                                                   int* size) const {
-  if (t == nullptr || out == nullptr || size == nullptr) return nullptr;
-  const size_t length = requiredLength(t);
-  if (length == 0 || *size < 0 || static_cast<size_t>(*size) < length) return nullptr;
+  const size_t length = fittingLength(t, out, size);
+  if (length == 0) return nullptr;
   const int n = t->minutiaCount;
   const int m = t->segmentCount;
 

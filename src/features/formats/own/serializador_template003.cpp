@@ -98,9 +98,8 @@ size_t SerializadorTemplate003::requiredLength(const RdTemplate* t) const {
 
 unsigned char* SerializadorTemplate003::serializa(const RdTemplate* t, unsigned char* out,
                                                   int* size) const {
-  if (t == nullptr || out == nullptr || size == nullptr) return nullptr;
-  const size_t length = requiredLength(t);
-  if (length == 0 || *size < 0 || static_cast<size_t>(*size) < length) return nullptr;
+  const size_t length = fittingLength(t, out, size);
+  if (length == 0) return nullptr;
   const Counts c = countsOf(*t);
 
   ByteWriter w(out, length);
