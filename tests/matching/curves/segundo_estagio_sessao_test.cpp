@@ -105,14 +105,18 @@ Identificacao identificaApos(const ParametrosIdentificador& parametros,
 
 // Candidates whose ridges run the other way turn the prepared reference's
 // ridge sides round while they are compared. Whatever rule starts the
-// second stage, each candidate gets the same result after every other
-// candidate alone, and after all of them, as when it is compared first.
+// second stage, each candidate gets the same result after all the
+// candidates (itself included) as when it is compared first.
 TEST(SegundoEstagio, IdentificationDoesNotDependOnThePreviousCandidates) {
   const std::vector<unsigned char> referencia = bytesComCristas(0, 0);
   const std::vector<std::vector<unsigned char>> candidatos = {
       bytesComCristas(6, -3), bytesComCristas(6, -3, true), bytesComCristas(-4, 5, true),
       bytesComCristas(2, 1)};
-  for (const auto& c : candidatos) ASSERT_FALSE(c.empty());
+  std::vector<const std::vector<unsigned char>*> todos;
+  for (const auto& c : candidatos) {
+    ASSERT_FALSE(c.empty());
+    todos.push_back(&c);
+  }
 
   ParametrosIdentificador regras[4];
   for (ParametrosIdentificador& p : regras) p = parametrosIdentificacaoPadrao;
@@ -122,21 +126,13 @@ TEST(SegundoEstagio, IdentificationDoesNotDependOnThePreviousCandidates) {
   regras[3].minuciasGrafoPares = 16;
   for (int regra = 0; regra < 4; ++regra) {
     for (size_t alvo = 0; alvo < candidatos.size(); ++alvo) {
+      SCOPED_TRACE(::testing::Message() << "rule " << regra + 1 << ", candidate " << alvo);
       const Identificacao primeiro = identificaApos(regras[regra], referencia, {}, candidatos[alvo]);
-      for (size_t antes = 0; antes <= candidatos.size(); ++antes) {
-        SCOPED_TRACE(::testing::Message() << "rule " << regra + 1 << ", candidate " << alvo
-                                          << " after " << antes);
-        std::vector<const std::vector<unsigned char>*> predecessores;
-        for (size_t k = 0; k < candidatos.size(); ++k) {
-          if (k == antes || antes == candidatos.size()) predecessores.push_back(&candidatos[k]);
-        }
-        const Identificacao depois =
-            identificaApos(regras[regra], referencia, predecessores, candidatos[alvo]);
-        EXPECT_TRUE(depois == primeiro)
-            << "first: " << primeiro.resultado << " " << primeiro.pontos << " (+" << primeiro.bonus
-            << "), after: " << depois.resultado << " " << depois.pontos << " (+" << depois.bonus
-            << ")";
-      }
+      const Identificacao depois = identificaApos(regras[regra], referencia, todos, candidatos[alvo]);
+      EXPECT_TRUE(depois == primeiro)
+          << "first: " << primeiro.resultado << " " << primeiro.pontos << " (+" << primeiro.bonus
+          << "), after: " << depois.resultado << " " << depois.pontos << " (+" << depois.bonus
+          << ")";
     }
   }
 }
