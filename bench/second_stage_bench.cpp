@@ -1,11 +1,16 @@
 // The second stage on one core: painting a template of wavy ridges into the
-// curve grid, and one ridge comparison started from a matched pair (curves
-// of 210 points, 8 to 30 ridges 10 pixels apart).
+// curve grid, one ridge comparison started from a matched pair (curves of
+// 210 points, 8 to 30 ridges 10 pixels apart), and a whole identification
+// whose second stage compares every minutia pair.
 #include <benchmark/benchmark.h>
 
+#include <vector>
+
+#include "features/formats/serializador_template.h"
 #include "matching/curves/comparador_curvas.h"
 #include "matching/curves/curve_templates.h"
 #include "matching/curves/grade_curvas.h"
+#include "matching/session/rd_sessao_identificacao.h"
 
 namespace ridgel::test {
 namespace {
@@ -48,6 +53,39 @@ void BM_ComparaPar(benchmark::State& state) {
   state.counters["pontosLigados"] = static_cast<double>(ligados);
 }
 BENCHMARK(BM_ComparaPar)->Arg(8)->Arg(20)->Arg(30);
+
+std::vector<unsigned char> formato3(int cristas, int dx) {
+  RdTemplate t(&kLimitesCurvas);
+  preenche(t, cristas, dx);
+  t.geraSegmentosPadrao();
+  std::vector<unsigned char> b(1 << 16);
+  int tamanho = static_cast<int>(b.size());
+  if (t.serializaFormato(b.data(), &tamanho, kFormat3) == nullptr) return {};
+  b.resize(static_cast<size_t>(tamanho));
+  return b;
+}
+
+// One candidate against a prepared reference of 8 ridges (16 minutiae):
+// reading, the first stage, painting the candidate and its 256 ridge
+// comparisons; the reference is painted once.
+void BM_IdentificaTodosPares(benchmark::State& state) {
+  const std::vector<unsigned char> referencia = formato3(8, 0);
+  const std::vector<unsigned char> candidato = formato3(8, 5);
+  ParametrosIdentificador p = parametrosIdentificacaoPadrao;
+  p.minuciasTodosPares = 16;
+  RdSessaoIdentificacao sessao(&p, nullptr, &kLimitesCurvas, 256);
+  if (sessao.preparaIdentificacao(referencia.data()) != kResultadoPronto) {
+    state.SkipWithError("reference not prepared");
+    return;
+  }
+  int32_t pontos = 0;
+  for (auto _ : state) {
+    sessao.identifica(candidato.data(), &pontos);
+    benchmark::DoNotOptimize(pontos);
+  }
+  state.counters["bonus"] = sessao.bonusSegundoEstagio();
+}
+BENCHMARK(BM_IdentificaTodosPares);
 
 }  // namespace
 }  // namespace ridgel::test

@@ -29,9 +29,20 @@ void roundTrip(const RdTemplate& t, const ridgel::SerializadorTemplate* s,
   const int code = s->codigoFormato();
   int size = static_cast<int>(output.size());
   unsigned char* end = t.serializaFormato(output.data(), &size, code);
-  if (end == nullptr) return;
+  // The measure tells a refusal from a buffer too small: a template the
+  // writer refuses with this buffer is unstorable or needs more room.
+  const size_t required = t.requiredLength(code);
+  if (end == nullptr) {
+    if (required != 0 && required <= output.size()) fail("measured as fitting but refused", code);
+    return;
+  }
   if (size <= 0 || static_cast<size_t>(size) > output.size() || end != output.data() + size) {
     fail("writer reports a wrong length", code);
+  }
+  // Format 2 shrinks to the buffer: its measure is its smallest record.
+  if (required == 0 || required > static_cast<size_t>(size) ||
+      (code != ridgel::kFormat2 && required != static_cast<size_t>(size))) {
+    fail("measure disagrees with the record written", code);
   }
 
   // The record in a block of exactly its size, read back by its own format.

@@ -13,7 +13,11 @@
  * - Input templates carry no length: their format is recognised from the
  *   bytes. Output templates go into a caller buffer whose capacity is passed
  *   in an int* and replaced, on success, by the number of bytes written; a
- *   template that does not fit returns RD_ERROR_BUFFER_TOO_SMALL.
+ *   template that does not fit returns RD_ERROR_BUFFER_TOO_SMALL, and then a
+ *   bigger buffer succeeds. A template that the requested format cannot
+ *   hold at any size (formats 1 and 3 need segments, which a one-minutia
+ *   template lacks) gets another code: RD_ERROR_UNSUPPORTED_FORMAT when it
+ *   is converted, RD_ERROR_LOW_QUALITY when it is extracted from an image.
  * - Context ids are 0..31; RdInitialize creates context 0. Calls on one
  *   context are serialised, calls on different contexts run in parallel.
  *   RdInitialize and RdFinalize must not run while any other call is
@@ -52,12 +56,14 @@ typedef enum RdReturnCode {
   RD_ERROR_CONTEXT_NOT_CREATED = -111,/* RdDestroyContext on an empty slot */
   RD_ERROR_INVALID_CONTEXT = -112,    /* context id outside 0..31, or empty slot */
   RD_ERROR_UNEXPECTED = -113,         /* any failure without a code of its own */
-  RD_ERROR_BUFFER_TOO_SMALL = -114,   /* the caller's output buffer is too small */
-  RD_ERROR_LOW_QUALITY = -115,        /* image or enrollment sample rejected for quality */
+  RD_ERROR_BUFFER_TOO_SMALL = -114,   /* output buffer too small: a bigger one succeeds */
+  RD_ERROR_LOW_QUALITY = -115,        /* image or sample rejected for quality, or its
+                                         template unfit for the requested format */
   RD_ERROR_SENSOR_CLAIM = -201,       /* the reader cannot be claimed */
   RD_ERROR_UNKNOWN_SENSOR = -204,     /* no plug-in object owns the sensor id */
   RD_ERROR_FILE = -207,               /* file cannot be written, or no file name */
-  RD_ERROR_UNSUPPORTED_FORMAT = -208  /* format code or file type not supported */
+  RD_ERROR_UNSUPPORTED_FORMAT = -208  /* format code or file type not supported; a
+                                         template that format cannot hold */
 } RdReturnCode;
 
 /* Quality class returned by RdExtract / RdExtractEx. */
@@ -105,13 +111,19 @@ RD_EXPORT int RdDestroyContext(int contextId);
 
 /* ---- Extraction and templates ------------------------------------------ */
 
-/* Extracts a format-1 template from a grey image; returns the quality class. */
+/* Extracts a format-1 template from a grey image; returns the quality class.
+ * RD_ERROR_LOW_QUALITY also when the template cannot be stored in the format
+ * (no segments for formats 1 and 3). */
 RD_EXPORT int RdExtract(const unsigned char* raw, int width, int height, int res,
                         unsigned char* tpt, int* tptSize, int context);
 /* As RdExtract, writing the template in the given RdTemplateFormat. */
 RD_EXPORT int RdExtractEx(const unsigned char* raw, int width, int height, int res,
                           unsigned char* tpt, int* tptSize, int context, int format);
-/* Reads a template of any supported format and writes it in another. */
+/* Reads a template of any supported format and writes it in another.
+ * RD_ERROR_UNSUPPORTED_FORMAT for unreadable input, an unknown format code,
+ * or a template the format cannot hold at any size (formats 1 and 3 need
+ * segments: a one-minutia record has none); RD_ERROR_BUFFER_TOO_SMALL only
+ * when a bigger buffer succeeds. */
 RD_EXPORT int RdConvertTemplate(const unsigned char* tpt, unsigned char* newTpt,
                                 int* newTptSize, int context, int format);
 

@@ -31,6 +31,16 @@ TEST(CodeMaps, Consolidation) {
   expectMap(mapConsolidateResult, {{0, 0}, {12, 12}, {-1, 0}, {-3, -114}, {-2, -113}, {-9, -113}});
 }
 
+// -114 only when the needed capacity exceeds the one given; a template the
+// format cannot hold (needed 0) gets the caller's code for it.
+TEST(CodeMaps, WriteFailure) {
+  EXPECT_EQ(-208, mapWriteFailure(0, 1 << 16, -208));
+  EXPECT_EQ(-115, mapWriteFailure(0, 0, -115));
+  EXPECT_EQ(-114, mapWriteFailure(22, 21, -208));
+  EXPECT_EQ(-114, mapWriteFailure(22, -1, -208));
+  EXPECT_EQ(-113, mapWriteFailure(22, 22, -208));
+}
+
 TEST(CodeMaps, CaptureStartStop) {
   expectMap(mapCaptureResult, {{0, 0}, {-14, -8}, {-13, -201}, {-10, -107}, {-4, -204}, {-2, -7},
                                {-1, -113}, {-6, -113}, {-12, -113}, {5, -113}});

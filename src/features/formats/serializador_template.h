@@ -43,8 +43,13 @@ class SerializadorTemplate {
   virtual int tamanhoRegistro(ByteView buffer) const = 0;
   // Writes t. *size holds the capacity on entry and the record length on
   // success. Null, with nothing written and *size unchanged, when the
-  // buffer is too small or t cannot be stored in this format.
+  // buffer is too small or t cannot be stored in this format;
+  // requiredLength tells the two apart.
   virtual unsigned char* serializa(const RdTemplate* t, unsigned char* out, int* size) const = 0;
+  // The smallest capacity with which serializa writes t; 0 when t cannot be
+  // stored in this format whatever the capacity (a count or value its fields
+  // cannot hold, or a record its reader would refuse).
+  virtual size_t requiredLength(const RdTemplate* t) const = 0;
   // Reads a record into t (which the caller has reset). Returns the end of
   // the consumed bytes, or null at the first invalid field or missing byte
   // (t is then partly filled).
@@ -65,6 +70,15 @@ class SerializadorTemplate {
  protected:
   constexpr SerializadorTemplate() = default;
   ~SerializadorTemplate() = default;
+
+  // The record length of t when it fits a buffer of *size bytes; 0 when an
+  // argument is null, t cannot be stored or the buffer is too small. For
+  // the writers whose record length is requiredLength.
+  size_t fittingLength(const RdTemplate* t, const unsigned char* out, const int* size) const {
+    if (t == nullptr || out == nullptr || size == nullptr || *size < 0) return 0;
+    const size_t length = requiredLength(t);
+    return length <= static_cast<size_t>(*size) ? length : 0;
+  }
 };
 
 }  // namespace ridgel

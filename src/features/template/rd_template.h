@@ -105,6 +105,11 @@ class RdTemplate : public RdSerializavel {
   // serializer has the code, the buffer is too small or the template cannot
   // be stored in that format.
   unsigned char* serializaFormato(unsigned char* out, int* size, int code) const;
+  // The smallest capacity with which serializaFormato writes this template
+  // in format `code`; 0 when no serializer has the code or the template
+  // cannot be stored in that format whatever the capacity. Throws
+  // std::bad_alloc when memory runs out.
+  size_t requiredLength(int code) const;
   // 41 + 7 x minutiaCount + 10 x segmentCount (the classic format's length).
   int tamanhoSerializado() const override;
 

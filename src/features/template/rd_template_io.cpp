@@ -38,6 +38,11 @@ unsigned char* RdTemplate::serializaFormato(unsigned char* out, int* size, int c
   }
 }
 
+size_t RdTemplate::requiredLength(int code) const {
+  const SerializadorTemplate* s = serializadorPorCodigo(code);
+  return s != nullptr ? s->requiredLength(this) : 0;
+}
+
 const unsigned char* RdTemplate::deserializa(const unsigned char* in) {
   return deserializeWith(ByteView(in, size_t{0}), true);
 }

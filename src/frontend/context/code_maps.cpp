@@ -41,6 +41,12 @@ int mapConsolidateResult(int result) {
   return -113;
 }
 
+int mapWriteFailure(size_t required, int capacity, int refused) {
+  if (required == 0) return refused;
+  if (capacity < 0 || required > static_cast<size_t>(capacity)) return -114;
+  return -113;
+}
+
 namespace {
 
 // The capture plug-in codes that both plug-in maps share; the two differ

@@ -3,6 +3,8 @@
 // the public return codes.
 #pragma once
 
+#include <cstddef>
+
 namespace ridgel {
 
 // Extractor result: 1 (success) gives 0, -5 (quality below the minimum)
@@ -20,6 +22,13 @@ int mapMatcherResult(int result);
 // Enrollment consolidation: non-negative values pass; -1 (too few merged
 // samples) gives 0; -3 (buffer too small) gives -114; any other -113.
 int mapConsolidateResult(int result);
+
+// Why writing a template into the caller's buffer failed, from the
+// capacity the writer needs (0: the template cannot be stored in that
+// format) and the capacity given: -114 only when the needed capacity is
+// larger, so that a bigger buffer succeeds; `refused` when the template
+// cannot be stored; -113 otherwise.
+int mapWriteFailure(size_t required, int capacity, int refused);
 
 // Capture object start/stop result to the public code.
 int mapCaptureResult(int result);

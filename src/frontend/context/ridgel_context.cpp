@@ -4,6 +4,7 @@
 #include <vector>
 
 #include "features/extract/rd_module_extract.h"
+#include "features/formats/serializer_registry.h"
 #include "features/template/rd_template.h"
 #include "features/template/template_records.h"
 #include "frontend/context/code_maps.h"
@@ -19,17 +20,20 @@ constexpr int kNotAvailable = -113;
 // Arena of the matcher session, in kilobytes.
 constexpr int32_t kMatcherArenaKB = 256;
 
-// Working buffers of an enrollment step: the sample's and the consolidated
-// template in format 1.
+// Working buffer of an enrollment sample's template in format 1 (the
+// enrollment set's own format).
 constexpr int kEnrollBufferSize = 10000;
-// Internal code of format 1, the enrollment set's own.
-constexpr int kFormat1 = 1;
 // Resolution of the extractor's work image.
 constexpr int kWorkImageDpi = 500;
 // What enroll answers once the set is full.
 constexpr int kEnrollmentFull = 4;
-// What enroll answers for a sample the enrollment refuses.
+// What enroll answers for a sample the enrollment refuses, and extract for
+// an image whose template the requested format cannot hold (no segments
+// for formats 1 and 3): both mean the image is not good enough.
 constexpr int kSampleRefused = -115;
+// What convertTemplate answers for a template the requested format cannot
+// hold.
+constexpr int kNotStorableInFormat = -208;
 
 }  // namespace
 
@@ -87,7 +91,9 @@ int RidgelContext::extract(const unsigned char* raw, int width, int height, int 
     if (result != kExtractOk) return mapExtractResult(result);
     const int code = mapPublicFormat(format);
     if (code < 0) return code;
-    if (extractor_->serializeTemplate(tpt, code, tptSize) == kExtractNotSerialized) return -114;
+    if (extractor_->serializeTemplate(tpt, code, tptSize) == kExtractNotSerialized) {
+      return mapWriteFailure(extractor_->requiredLength(code), *tptSize, kSampleRefused);
+    }
     return qualityClass(static_cast<signed char>(extractor_->quality));
   } catch (...) {
     return -113;
@@ -101,8 +107,9 @@ int RidgelContext::convertTemplate(const unsigned char* tpt, unsigned char* newT
     if (stored.deserializa(tpt) == nullptr) return -208;
     const int code = mapPublicFormat(format);
     if (code < 0) return code;
-    if (*newTptSize < 0) return -114;
-    if (stored.serializaFormato(newTpt, newTptSize, code) == nullptr) return -114;
+    if (stored.serializaFormato(newTpt, newTptSize, code) == nullptr) {
+      return mapWriteFailure(stored.requiredLength(code), *newTptSize, kNotStorableInFormat);
+    }
     return 0;
   } catch (...) {
     return -113;
@@ -211,14 +218,15 @@ int RidgelContext::enroll(const unsigned char* raw, int width, int height, int r
     if (!extractor_) return kNotAvailable;
     const int result = extractor_->extract(raw, width, height, res, res);
     if (result != kExtractOk) return mapExtractResult(result);
-    // A template without minutiae or segments has no format 1 record the
-    // enrollment could read: the sample is refused like any unreadable one.
-    if (extractor_->minutiaCount <= 0 || extractor_->segmentCount <= 0) return kSampleRefused;
+    // A template format 1 cannot hold (no minutiae or no segments) gives no
+    // sample the enrollment could read: it is refused like any unreadable
+    // one. The working buffer holds any template of the context's limits,
+    // so the caller's buffer plays no part here.
     std::vector<unsigned char> sample(kEnrollBufferSize);
     int sampleSize = kEnrollBufferSize;
     if (extractor_->serializeTemplate(sample.data(), kFormat1, &sampleSize) ==
         kExtractNotSerialized) {
-      return -114;
+      return kSampleRefused;
     }
     // The minutiae lie in the frame of the extractor's 500 dpi work image
     // (the caller's image resampled), so the masks come from that image.
@@ -233,8 +241,12 @@ int RidgelContext::enroll(const unsigned char* raw, int width, int height, int r
   }
   if (enrollmentSet_->sampleCount() <= 2) return 0;
   try {
-    std::vector<unsigned char> merged(kEnrollBufferSize);
-    int32_t mergedSize = kEnrollBufferSize;
+    // Room for the largest format 1 record: only the conversion into the
+    // caller's buffer below can find a buffer too small.
+    const int32_t mergedCapacity =
+        static_cast<int32_t>(serializadorPorCodigo(kFormat1)->maxRecordLength());
+    std::vector<unsigned char> merged(static_cast<size_t>(mergedCapacity));
+    int32_t mergedSize = mergedCapacity;
     int32_t coverage = 0;
     int32_t mergedQuality = 0;
     const int r = enrollmentSet_->consolidate(merged.data(), &mergedSize, &coverage,

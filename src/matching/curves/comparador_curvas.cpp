@@ -50,9 +50,16 @@ ComparadorCurvas::ComparadorCurvas(const RdTemplate& a, const RdTemplate& b,
       curvasB_(curvasB),
       numeroA_(curvasA != nullptr ? std::max(a.curveCount, 0) : 0),
       numeroB_(curvasB != nullptr ? std::max(b.curveCount, 0) : 0),
+      reversedA_(static_cast<size_t>(numeroA_), 0),
       fila_(kSementesMaximas) {
   intervalosA_.reserve(kIntervalosMaximos);
   intervalosB_.reserve(kIntervalosMaximos);
+}
+
+ComparadorCurvas::~ComparadorCurvas() {
+  for (int32_t c = 0; c < numeroA_; ++c) {
+    if (reversedA_[static_cast<size_t>(c)] != 0) curvasA_[c].reverse();
+  }
 }
 
 int32_t ComparadorCurvas::bonus(const RegistroCandidato& r) {
@@ -180,6 +187,7 @@ void ComparadorCurvas::expandeSemente(const Semente& s) {
   if (orientacao == 2) return;
   if (orientacao == 0) {
     ca->reverse();
+    reversedA_[static_cast<size_t>(s.curvaA - 1)] ^= 1;
     ++contadores_.inversoesSentido;
   }
   const FimPercurso adiante = percorreCurvas(s, oposto, true);

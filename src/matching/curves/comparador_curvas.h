@@ -58,7 +58,10 @@ struct IntervaloVisitado {
 
 // Not thread-safe; made for one second-stage run. The curve arrays belong
 // to the templates (A the reference, B the query); the comparator writes
-// their points' cross-template links and may swap a curve's neighbour sides.
+// their points' cross-template links and may swap the neighbour sides of
+// A's curves during the run. It swaps them back when it is destroyed, so
+// that a reference painted once (a prepared identification) enters every
+// run alike and no candidate's result depends on the ones before it.
 class ComparadorCurvas {
  public:
   static constexpr int kSementesMaximas = 10000;
@@ -66,6 +69,7 @@ class ComparadorCurvas {
 
   ComparadorCurvas(const RdTemplate& a, const RdTemplate& b, TemplateCurve* curvasA,
                    TemplateCurve* curvasB);
+  ~ComparadorCurvas();
   ComparadorCurvas(const ComparadorCurvas&) = delete;
   ComparadorCurvas& operator=(const ComparadorCurvas&) = delete;
 
@@ -144,6 +148,8 @@ class ComparadorCurvas {
   TemplateCurve* curvasB_;
   int32_t numeroA_;
   int32_t numeroB_;
+  // 1 for each curve of A whose sides are swapped against how they came.
+  std::vector<uint8_t> reversedA_;
   ResultadoSegundoEstagio resultado_;
   const int32_t* paresA_ = nullptr;
   const int32_t* paresB_ = nullptr;

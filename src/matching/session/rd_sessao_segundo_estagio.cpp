@@ -96,6 +96,9 @@ bool RdSessaoIdentificacao::segundoEstagio(const ParametrosIdentificador& parame
     pares = paresSegundoEstagio_.get();
   }
   quantidade = std::min(quantidade, ParesCorrespondentes::kParesMaximos);
+  // A prepared reference is painted for the first candidate only; every
+  // comparison hands its curves back as painted (ComparadorCurvas), so each
+  // candidate meets the same reference.
   gradeCurvas_->pinta(*templateReferencia_);
   gradeCurvas_->pinta(*templateConsulta_);
   *bonus = pares == nullptr ? 0

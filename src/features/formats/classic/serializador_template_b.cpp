@@ -48,14 +48,20 @@ size_t SerializadorTemplateB::declaredLength(ByteView buffer) const {
   return readCounts(buffer, &n, &m) ? recordLength(n, m) : 0;
 }
 
-unsigned char* SerializadorTemplateB::serializa(const RdTemplate* t, unsigned char* out,
-                                                int* size) const {
-  if (t == nullptr || out == nullptr || size == nullptr) return nullptr;
+size_t SerializadorTemplateB::requiredLength(const RdTemplate* t) const {
+  if (t == nullptr) return 0;
   const int32_t n = t->minutiaCount;
   const int32_t m = t->segmentCount;
-  if (n < 0 || n > kMaxMinutiae || m < 0 || m > kMaxSegments) return nullptr;
-  const size_t length = recordLength(n, m);
-  if (*size < 0 || size_t(*size) < length) return nullptr;
+  if (n < 0 || n > kMaxMinutiae || m < 0 || m > kMaxSegments) return 0;
+  return recordLength(n, m);
+}
+
+unsigned char* SerializadorTemplateB::serializa(const RdTemplate* t, unsigned char* out,
+                                                int* size) const {
+  const size_t length = fittingLength(t, out, size);
+  if (length == 0) return nullptr;
+  const int32_t n = t->minutiaCount;
+  const int32_t m = t->segmentCount;
 
   ByteWriter w(out, length);
   w.i32le(n);

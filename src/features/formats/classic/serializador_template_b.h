@@ -20,6 +20,7 @@ class SerializadorTemplateB final : public SerializadorTemplate {
   int tamanhoRegistro(ByteView buffer) const override;
   // Null when the buffer is too small or a count is above its cap.
   unsigned char* serializa(const RdTemplate* t, unsigned char* out, int* size) const override;
+  size_t requiredLength(const RdTemplate* t) const override;
   // Copies the records in; null for negative or oversized counts, missing
   // bytes, or a segment index outside 0..n-1. No other field is tested.
   const unsigned char* deserializa(RdTemplate* t, ByteView in) const override;

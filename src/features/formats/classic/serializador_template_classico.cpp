@@ -94,25 +94,31 @@ int SerializadorTemplateClassico::classeImpressao(ByteView buffer) const {
   return r.ok() ? cls : kClassUnknown;
 }
 
-unsigned char* SerializadorTemplateClassico::serializa(const RdTemplate* t, unsigned char* out,
-                                                       int* size) const {
-  if (t == nullptr || out == nullptr || size == nullptr) return nullptr;
+size_t SerializadorTemplateClassico::requiredLength(const RdTemplate* t) const {
+  if (t == nullptr) return 0;
   const int n = t->minutiaCount;
   const int m = t->segmentCount;
   // A count the record cannot carry, or that its reader refuses, is not
   // written; nor is a segment the reader would refuse (its length and
   // angle are stored as they are, not recomputed).
-  if (n <= 0 || n > kMaxMinutiae || m < 0 || m > kMaxSegments) return nullptr;
+  if (n <= 0 || n > kMaxMinutiae || m < 0 || m > kMaxSegments) return 0;
   const int diagonal = diagonalOf(t->limits);
   for (int k = 0; k < m; ++k) {
     const Segment& s = t->segments[k];
     if (s.a >= n || s.b >= n || s.length < 1 || s.length > diagonal || s.angle < 0 ||
         s.angle > kMaxSegmentAngle) {
-      return nullptr;
+      return 0;
     }
   }
-  const size_t length = recordLength(n, m);
-  if (*size < 0 || size_t(*size) < length) return nullptr;
+  return recordLength(n, m);
+}
+
+unsigned char* SerializadorTemplateClassico::serializa(const RdTemplate* t, unsigned char* out,
+                                                       int* size) const {
+  const size_t length = fittingLength(t, out, size);
+  if (length == 0) return nullptr;
+  const int n = t->minutiaCount;
+  const int m = t->segmentCount;
 
   ByteWriter w(out, length);
   w.i32le(kLeadWord);

@@ -19,6 +19,7 @@ class SerializadorTemplateClassico final : public SerializadorTemplate {
   // Null when the buffer is too small or t has more than 255 minutiae or
   // more than 32767 segments.
   unsigned char* serializa(const RdTemplate* t, unsigned char* out, int* size) const override;
+  size_t requiredLength(const RdTemplate* t) const override;
   const unsigned char* deserializa(RdTemplate* t, ByteView in) const override;
   // The i32 class field at offset 28; 14 when the header is cut short.
   int classeImpressao(ByteView buffer) const override;

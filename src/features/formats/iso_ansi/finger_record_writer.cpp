@@ -63,6 +63,22 @@ unsigned char* finish(MinutiaeRecord& record, unsigned char* out, int* size) {
   return out + written;
 }
 
+// The length of the record `build` makes of t; 0 when it refuses t or the
+// record's lengths overflow their fields.
+template <typename Build>
+size_t builtLength(const RdTemplate* t, Build build) {
+  MinutiaeRecord record;
+  return t != nullptr && build(*t, record) ? recordLength(record) : 0;
+}
+
+// Writes the record `build` makes of t into out (capacity *size).
+template <typename Build>
+unsigned char* buildAndWrite(const RdTemplate* t, unsigned char* out, int* size, Build build) {
+  if (t == nullptr || out == nullptr || size == nullptr) return nullptr;
+  MinutiaeRecord record;
+  return build(*t, record) ? finish(record, out, size) : nullptr;
+}
+
 // Builds the "SEG" block from the pairs `pairs` and sets it as block `index`.
 bool addSegments(MinutiaeRecord& record, const std::vector<uint8_t>& pairs, int index) {
   SegmentList list;
@@ -74,11 +90,10 @@ bool addSegments(MinutiaeRecord& record, const std::vector<uint8_t>& pairs, int 
   return addSegmentBlock(record, list, 0, index) == kRecordOk;
 }
 
-}  // namespace
-
-unsigned char* writeIsoRecord(const RdTemplate* t, unsigned char* out, int* size) {
-  if (t == nullptr || out == nullptr || size == nullptr || t->minutiaCount < 0) return nullptr;
-  const int total = t->minutiaCount;
+// The ISO record of t; false when t cannot be stored in one.
+bool buildIsoRecord(const RdTemplate& t, MinutiaeRecord& record) {
+  if (t.minutiaCount < 0) return false;
+  const int total = t.minutiaCount;
 
   // Number the minutiae by kind, each kind in template order.
   std::vector<int> ridgeNumber(static_cast<size_t>(total), -1);
@@ -86,7 +101,7 @@ unsigned char* writeIsoRecord(const RdTemplate* t, unsigned char* out, int* size
   std::vector<int> deltas;
   int ridgeCount = 0;
   for (int i = 0; i < total; ++i) {
-    const Minutia& m = t->minutiae[i];
+    const Minutia& m = t.minutiae[i];
     if (isRidgeMinutia(m)) {
       ridgeNumber[static_cast<size_t>(i)] = ridgeCount++;
     } else if (m.type == kMinutiaCore) {
@@ -100,59 +115,58 @@ unsigned char* writeIsoRecord(const RdTemplate* t, unsigned char* out, int* size
   if (ridgeCount == 0 || ridgeCount > kMaxViewMinutiae ||
       static_cast<int>(cores.size()) > kMaxCoreDeltaCount ||
       static_cast<int>(deltas.size()) > kMaxCoreDeltaCount) {
-    return nullptr;
+    return false;
   }
   int width = 0, height = 0;
   const auto written = [](const Minutia& m) {
     return isRidgeMinutia(m) || m.type == kMinutiaCore || m.type == kMinutiaDelta;
   };
-  if (!declaredSize(*t, written, &width, &height)) return nullptr;
+  if (!declaredSize(t, written, &width, &height)) return false;
 
-  MinutiaeRecord record;
   if (createIsoRecord(record, width, height, kTemplateResolution, kTemplateResolution, 1) !=
           kRecordOk ||
-      setRecordView(record, 0, 0, 0, 0, recordQuality(*t), ridgeCount) != kRecordOk) {
-    return nullptr;
+      setRecordView(record, 0, 0, 0, 0, recordQuality(t), ridgeCount) != kRecordOk) {
+    return false;
   }
   for (int i = 0; i < total; ++i) {
     const int number = ridgeNumber[static_cast<size_t>(i)];
     if (number < 0) continue;
-    const Minutia& m = t->minutiae[i];
+    const Minutia& m = t.minutiae[i];
     if (setRecordMinutia(record, 0, number, m.type, m.x, m.y, isoAngleByte(m.angle), 0) !=
         kRecordOk) {
-      return nullptr;
+      return false;
     }
   }
-  if (setRecordBlockCount(record, 0, kIsoBlockCount) != kRecordOk) return nullptr;
+  if (setRecordBlockCount(record, 0, kIsoBlockCount) != kRecordOk) return false;
 
   IsoCoreDeltaList coreDeltas;
   if (isoCoreDeltaInit(coreDeltas, static_cast<int>(cores.size()),
                        static_cast<int>(deltas.size())) != kRecordOk) {
-    return nullptr;
+    return false;
   }
   for (size_t k = 0; k < cores.size(); ++k) {
-    const Minutia& m = t->minutiae[cores[k]];
+    const Minutia& m = t.minutiae[cores[k]];
     if (isoCoreDeltaSetCore(coreDeltas, record, static_cast<int>(k), 0, m.x, m.y, 0) !=
         kRecordOk) {
-      return nullptr;
+      return false;
     }
   }
   for (size_t k = 0; k < deltas.size(); ++k) {
-    const Minutia& m = t->minutiae[deltas[k]];
+    const Minutia& m = t.minutiae[deltas[k]];
     if (isoCoreDeltaSetDelta(coreDeltas, record, static_cast<int>(k), 0, m.x, m.y, 0, 0, 0) !=
         kRecordOk) {
-      return nullptr;
+      return false;
     }
   }
   if (addIsoCoreDeltaBlock(record, coreDeltas, 0, kCoreDeltaBlockIndex) != kRecordOk) {
-    return nullptr;
+    return false;
   }
 
   // Segments between two written ridge minutiae, renumbered; others are
   // left out.
   std::vector<uint8_t> pairs;
-  for (int i = 0; i < t->segmentCount; ++i) {
-    const Segment& s = t->segments[i];
+  for (int i = 0; i < t.segmentCount; ++i) {
+    const Segment& s = t.segments[i];
     if (s.a >= total || s.b >= total) continue;
     const int a = ridgeNumber[s.a];
     const int b = ridgeNumber[s.b];
@@ -160,42 +174,53 @@ unsigned char* writeIsoRecord(const RdTemplate* t, unsigned char* out, int* size
     pairs.push_back(static_cast<uint8_t>(a));
     pairs.push_back(static_cast<uint8_t>(b));
   }
-  if (!addSegments(record, pairs, kIsoSegmentBlockIndex)) return nullptr;
-  return finish(record, out, size);
+  return addSegments(record, pairs, kIsoSegmentBlockIndex);
 }
 
-unsigned char* writeAnsiRecord(const RdTemplate* t, unsigned char* out, int* size) {
-  if (t == nullptr || out == nullptr || size == nullptr) return nullptr;
-  const int total = t->minutiaCount;
-  if (total < 0 || total > kMaxViewMinutiae) return nullptr;
+// The ANSI record of t; false when t cannot be stored in one.
+bool buildAnsiRecord(const RdTemplate& t, MinutiaeRecord& record) {
+  const int total = t.minutiaCount;
+  if (total < 0 || total > kMaxViewMinutiae) return false;
   int width = 0, height = 0;
-  if (!declaredSize(*t, [](const Minutia&) { return true; }, &width, &height)) return nullptr;
+  if (!declaredSize(t, [](const Minutia&) { return true; }, &width, &height)) return false;
 
-  MinutiaeRecord record;
   if (createAnsiRecord(record, width, height, kTemplateResolution, kTemplateResolution, 1) !=
           kRecordOk ||
       setRecordProductIdentifier(record, kCbeffProductOwner, kCbeffProductType) != kRecordOk ||
-      setRecordView(record, 0, 0, 0, 0, recordQuality(*t), total) != kRecordOk) {
-    return nullptr;
+      setRecordView(record, 0, 0, 0, 0, recordQuality(t), total) != kRecordOk) {
+    return false;
   }
   for (int i = 0; i < total; ++i) {
-    const Minutia& m = t->minutiae[i];
+    const Minutia& m = t.minutiae[i];
     const int type = m.type == kMinutiaBifurcation ? kMinutiaBifurcation : kMinutiaEnding;
     if (setRecordMinutia(record, 0, i, type, m.x, m.y, ansiAngleByte(m.angle), 0) != kRecordOk) {
-      return nullptr;
+      return false;
     }
   }
-  if (setRecordBlockCount(record, 0, kAnsiBlockCount) != kRecordOk) return nullptr;
+  if (setRecordBlockCount(record, 0, kAnsiBlockCount) != kRecordOk) return false;
 
   std::vector<uint8_t> pairs;
-  for (int i = 0; i < t->segmentCount; ++i) {
-    const Segment& s = t->segments[i];
+  for (int i = 0; i < t.segmentCount; ++i) {
+    const Segment& s = t.segments[i];
     if (s.a >= total || s.b >= total) continue;
     pairs.push_back(static_cast<uint8_t>(s.a));
     pairs.push_back(static_cast<uint8_t>(s.b));
   }
-  if (!addSegments(record, pairs, kAnsiSegmentBlockIndex)) return nullptr;
-  return finish(record, out, size);
+  return addSegments(record, pairs, kAnsiSegmentBlockIndex);
 }
+
+}  // namespace
+
+unsigned char* writeIsoRecord(const RdTemplate* t, unsigned char* out, int* size) {
+  return buildAndWrite(t, out, size, buildIsoRecord);
+}
+
+size_t isoRecordLength(const RdTemplate* t) { return builtLength(t, buildIsoRecord); }
+
+unsigned char* writeAnsiRecord(const RdTemplate* t, unsigned char* out, int* size) {
+  return buildAndWrite(t, out, size, buildAnsiRecord);
+}
+
+size_t ansiRecordLength(const RdTemplate* t) { return builtLength(t, buildAnsiRecord); }
 
 }  // namespace ridgel::finger_record

@@ -2,6 +2,8 @@
 // built with the minutiae record builder.
 #pragma once
 
+#include <cstddef>
+
 namespace ridgel {
 
 class RdTemplate;
@@ -25,6 +27,11 @@ unsigned char* writeIsoRecord(const RdTemplate* t, unsigned char* out, int* size
 // indices. Same contract; fails also for more than 255 minutiae or a record
 // above 65535 bytes.
 unsigned char* writeAnsiRecord(const RdTemplate* t, unsigned char* out, int* size);
+
+// The length of the record the writer would make of t: the capacity it
+// needs; 0 when t cannot be stored in that record.
+size_t isoRecordLength(const RdTemplate* t);
+size_t ansiRecordLength(const RdTemplate* t);
 
 }  // namespace finger_record
 }  // namespace ridgel

@@ -17,6 +17,10 @@ unsigned char* SerializadorANSI::serializa(const RdTemplate* t, unsigned char* o
   return finger_record::writeAnsiRecord(t, out, size);
 }
 
+size_t SerializadorANSI::requiredLength(const RdTemplate* t) const {
+  return finger_record::ansiRecordLength(t);
+}
+
 const unsigned char* SerializadorANSI::deserializa(RdTemplate* t, ByteView in) const {
   return finger_record::readRecord(t, in, RecordStandard::kAnsi);
 }

@@ -18,6 +18,7 @@ class SerializadorANSI final : public SerializadorTemplate {
   // The format cannot tell: 0.
   int tamanhoRegistro(ByteView) const override { return 0; }
   unsigned char* serializa(const RdTemplate* t, unsigned char* out, int* size) const override;
+  size_t requiredLength(const RdTemplate* t) const override;
   const unsigned char* deserializa(RdTemplate* t, ByteView in) const override;
   int classeImpressao(ByteView) const override { return kClassUnknown; }
   size_t maxRecordLength() const override;

@@ -18,6 +18,10 @@ unsigned char* SerializadorISO::serializa(const RdTemplate* t, unsigned char* ou
   return finger_record::writeIsoRecord(t, out, size);
 }
 
+size_t SerializadorISO::requiredLength(const RdTemplate* t) const {
+  return finger_record::isoRecordLength(t);
+}
+
 const unsigned char* SerializadorISO::deserializa(RdTemplate* t, ByteView in) const {
   return finger_record::readRecord(t, in, RecordStandard::kIso);
 }

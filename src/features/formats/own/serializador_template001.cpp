@@ -51,20 +51,26 @@ size_t SerializadorTemplate001::declaredLength(ByteView buffer) const {
              : 0;
 }
 
-unsigned char* SerializadorTemplate001::serializa(const RdTemplate* t, unsigned char* out,
-                                                  int* size) const {
-  if (t == nullptr || out == nullptr || size == nullptr) return nullptr;
+size_t SerializadorTemplate001::requiredLength(const RdTemplate* t) const {
+  if (t == nullptr) return 0;
   const int n = t->minutiaCount;
   const int m = t->segmentCount;
   // Counts and indices that do not fit their one-byte fields cannot be
   // stored; a template without minutiae or segments gives a record the
   // reader refuses, so it is not written either.
-  if (n <= 0 || n > kMaxMinutiae || m <= 0 || m > kMaxSegments) return nullptr;
+  if (n <= 0 || n > kMaxMinutiae || m <= 0 || m > kMaxSegments) return 0;
   for (int i = 0; i < m; ++i) {
-    if (t->segments[i].a > kMaxSegmentIndex || t->segments[i].b > kMaxSegmentIndex) return nullptr;
+    if (t->segments[i].a > kMaxSegmentIndex || t->segments[i].b > kMaxSegmentIndex) return 0;
   }
-  const size_t length = kFixedBytes + kMinutiaBytes * n + kSegmentBytes * m;
-  if (*size < 0 || static_cast<size_t>(*size) < length) return nullptr;
+  return kFixedBytes + kMinutiaBytes * n + kSegmentBytes * m;
+}
+
+unsigned char* SerializadorTemplate001::serializa(const RdTemplate* t, unsigned char* out,
+                                                  int* size) const {
+  const size_t length = fittingLength(t, out, size);
+  if (length == 0) return nullptr;
+  const int n = t->minutiaCount;
+  const int m = t->segmentCount;
 
   ByteWriter w(out, length);
   own_format::writeHeader(w, kVersion);

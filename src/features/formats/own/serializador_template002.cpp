@@ -24,6 +24,36 @@ bool fitsI16(int64_t v) {
   return v >= std::numeric_limits<int16_t>::min() && v <= std::numeric_limits<int16_t>::max();
 }
 
+// The origin, mean position - 255, and the minutiae within 509 pixels right
+// of and below it: the only ones a record can hold.
+struct Window {
+  int64_t x0 = 0;
+  int64_t y0 = 0;
+  int count = 0;  // minutiae inside
+
+  bool holds(const Minutia& m) const {
+    const int64_t dx = m.x - x0, dy = m.y - y0;
+    return dx >= 0 && dx <= kWindowSpan && dy >= 0 && dy <= kWindowSpan;
+  }
+};
+
+// False when t has no minutiae or the origin does not fit its i16 fields.
+bool windowOf(const RdTemplate& t, Window* w) {
+  const int n = t.minutiaCount;
+  if (n <= 0) return false;
+  int64_t sumX = 0, sumY = 0;
+  for (int i = 0; i < n; ++i) {
+    sumX += t.minutiae[i].x;
+    sumY += t.minutiae[i].y;
+  }
+  w->x0 = sumX / n - kOriginOffset;
+  w->y0 = sumY / n - kOriginOffset;
+  if (!fitsI16(w->x0) || !fitsI16(w->y0)) return false;
+  w->count = 0;
+  for (int i = 0; i < n; ++i) w->count += w->holds(t.minutiae[i]) ? 1 : 0;
+  return true;
+}
+
 }  // namespace
 
 bool SerializadorTemplate002::reconhece(ByteView buffer) const {
@@ -44,40 +74,32 @@ size_t SerializadorTemplate002::declaredLength(ByteView buffer) const {
   return length > 0 ? static_cast<size_t>(length) : 0;
 }
 
+size_t SerializadorTemplate002::requiredLength(const RdTemplate* t) const {
+  // Without a minutia in the window there is no entry a reader would
+  // accept; with one, the smallest record holds one entry.
+  Window window;
+  if (t == nullptr || !windowOf(*t, &window) || window.count == 0) return 0;
+  return kHeaderBytes + kEntryBytes;
+}
+
 unsigned char* SerializadorTemplate002::serializa(const RdTemplate* t, unsigned char* out,
                                                   int* size) const {
   if (t == nullptr || out == nullptr || size == nullptr) return nullptr;
+  Window window;
+  if (!windowOf(*t, &window) || window.count == 0) return nullptr;
   const int n = t->minutiaCount;
-  // Below 8 bytes not even the header fits; without minutiae there is no
-  // origin and no entry a reader would accept.
-  if (n <= 0 || *size < static_cast<int>(kHeaderBytes)) return nullptr;
-
-  int64_t sumX = 0, sumY = 0;
-  for (int i = 0; i < n; ++i) {
-    sumX += t->minutiae[i].x;
-    sumY += t->minutiae[i].y;
-  }
-  const int64_t x0 = sumX / n - kOriginOffset;
-  const int64_t y0 = sumY / n - kOriginOffset;
-  if (!fitsI16(x0) || !fitsI16(y0)) return nullptr;
-
-  auto inWindow = [&](const Minutia& m) {
-    const int64_t dx = m.x - x0, dy = m.y - y0;
-    return dx >= 0 && dx <= kWindowSpan && dy >= 0 && dy <= kWindowSpan;
-  };
-  int w = 0;
-  for (int i = 0; i < n; ++i) w += inWindow(t->minutiae[i]) ? 1 : 0;
-
+  const int w = window.count;
+  // The record shrinks to the buffer: as many entries as fit, at most w.
+  if (*size < static_cast<int>(kHeaderBytes + kEntryBytes)) return nullptr;
   int e = (*size - static_cast<int>(kHeaderBytes)) / static_cast<int>(kEntryBytes);
   if (e > w) e = w;
   if (e > kMaxEntries) e = kMaxEntries;
-  if (e == 0) return nullptr;
   const size_t length = kHeaderBytes + kEntryBytes * e;
 
   ByteWriter wr(out, length);
   own_format::writeHeader(wr, kVersion);
-  wr.i16le(static_cast<int16_t>(x0));
-  wr.i16le(static_cast<int16_t>(y0));
+  wr.i16le(static_cast<int16_t>(window.x0));
+  wr.i16le(static_cast<int16_t>(window.y0));
   wr.u8(static_cast<uint8_t>(e));
 
   // Window minutia number `pos` (0-based, template order) is written when it
@@ -87,15 +109,15 @@ unsigned char* SerializadorTemplate002::serializa(const RdTemplate* t, unsigned 
   int pos = 0, k = 0;
   for (int i = 0; i < n && k < e; ++i) {
     const Minutia& m = t->minutiae[i];
-    if (!inWindow(m)) continue;
+    if (!window.holds(m)) continue;
     const int64_t pick =
         (e == 1) ? 0
                  : (2 * static_cast<int64_t>(k) * (w - 1) + (e - 1)) / (2 * static_cast<int64_t>(e - 1));
     if (pos++ != pick) continue;
     ++k;
     const int angle = ((m.angle % 360) + 360) % 360;  // a loaded 360 means 0
-    wr.u8(static_cast<uint8_t>((m.x - x0) / 2));
-    wr.u8(static_cast<uint8_t>((m.y - y0) / 2));
+    wr.u8(static_cast<uint8_t>((m.x - window.x0) / 2));
+    wr.u8(static_cast<uint8_t>((m.y - window.y0) / 2));
     wr.u8(static_cast<uint8_t>(angle / 2));
   }
   if (k != e || !wr.ok()) return nullptr;

@@ -14,6 +14,7 @@ class SerializadorTemplate002 final : public SerializadorTemplate {
   bool reconhece(ByteView buffer) const override;
   int tamanhoRegistro(ByteView buffer) const override;
   unsigned char* serializa(const RdTemplate* t, unsigned char* out, int* size) const override;
+  size_t requiredLength(const RdTemplate* t) const override;
   const unsigned char* deserializa(RdTemplate* t, ByteView in) const override;
   int classeImpressao(ByteView) const override { return 14; }
   size_t maxRecordLength() const override;

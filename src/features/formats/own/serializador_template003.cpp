@@ -44,6 +44,15 @@ bool readCounts(ByteView b, Counts* c) {
   return r.ok() && c->l >= 0;
 }
 
+Counts countsOf(const RdTemplate& t) {
+  Counts c;
+  c.n = t.minutiaCount;
+  c.m = t.segmentCount;
+  c.p = t.pointCount;
+  c.l = t.polylineCount;
+  return c;
+}
+
 size_t lengthOf(const Counts& c) {
   return kFixedBytes + kMinutiaBytes * c.n + kSegmentBytes * c.m + kPointBytes * c.p +
          kPolylineBytes * c.l;
@@ -75,22 +84,23 @@ size_t SerializadorTemplate003::declaredLength(ByteView buffer) const {
   return lengthOf(c);
 }
 
-unsigned char* SerializadorTemplate003::serializa(const RdTemplate* t, unsigned char* out,
-                                                  int* size) const {
-  if (t == nullptr || out == nullptr || size == nullptr) return nullptr;
-  Counts c;
-  c.n = t->minutiaCount;
-  c.m = t->segmentCount;
-  c.p = t->pointCount;
-  c.l = t->polylineCount;
+size_t SerializadorTemplate003::requiredLength(const RdTemplate* t) const {
+  if (t == nullptr) return 0;
+  const Counts c = countsOf(*t);
   // A count that does not fit its field cannot be stored; without minutiae
   // or segments the reader refuses the record, so it is not written.
   if (c.n <= 0 || c.n > kMaxMinutiae || c.m <= 0 || c.m > kMaxI16Count || c.p < 0 ||
       c.p > kMaxI16Count || c.l < 0 || c.l > RdTemplate::kMaxPolylines) {
-    return nullptr;
+    return 0;
   }
-  const size_t length = lengthOf(c);
-  if (*size < 0 || static_cast<size_t>(*size) < length) return nullptr;
+  return lengthOf(c);
+}
+
+unsigned char* SerializadorTemplate003::serializa(const RdTemplate* t, unsigned char* out,
+                                                  int* size) const {
+  const size_t length = fittingLength(t, out, size);
+  if (length == 0) return nullptr;
+  const Counts c = countsOf(*t);
 
   ByteWriter w(out, length);
   own_format::writeHeader(w, kVersion);

@@ -246,6 +246,12 @@ public final class RidgelJavaNativeTest {
         int[] newSize = {2000};
         checkEquals(RD_ERROR_BUFFER_TOO_SMALL, RidgelJavaNative.RdTemplateConvert(iso, new byte[8], newSize, 0, RD_TEMPLATE_ANSI),
                     "convert into a short array");
+        // One view with one minutia (36 bytes): no segments, which format 1 cannot store.
+        byte[] oneMinutia = {'F', 'M', 'R', 0, ' ', '2', '0', 0, 0, 0, 0, 36, 0, 0, 1, (byte) 0xF4,
+                             1, (byte) 0xF4, 0, (byte) 0xC5, 0, (byte) 0xC5, 1, 0, 0, 0, 60, 1,
+                             0x40, 100, 0, 120, 64, 0, 0, 0};
+        checkEquals(-208, RidgelJavaNative.RdTemplateConvert(oneMinutia, new byte[1 << 16], new int[] {1 << 16}, 0, 1),
+                    "convert a one-minutia record into format 1");
 
         // A record cut short: its header declares more bytes than the array holds.
         byte[] cut = Arrays.copyOf(iso, iso.length / 2);
