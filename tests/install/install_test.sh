@@ -55,6 +55,7 @@ cp -r "$here/consumer" "$work/consumer"
 cp "$here/installed_library_check.c" "$work/consumer/"
 
 export PKG_CONFIG_PATH=$libdir/pkgconfig
+pkg-config --exists ridgel || fail "pkg-config finds no ridgel in $PKG_CONFIG_PATH"
 echo "pkg-config: $(pkg-config --cflags --libs ridgel)"
 # shellcheck disable=SC2046  # the flags are separate words
 "$cc" -std=c99 -Wall -Wextra -Werror $(pkg-config --cflags ridgel) -o "$work/pkg_config_check" \
