@@ -3,7 +3,7 @@
 // and impostor pairs (scores, decisions) and identification against a
 // gallery. Exit status: 0 everything ran, 1 an unexpected error, 2 bad
 // arguments, 3 the library answered every extraction with
-// RD_ERROR_UNEXPECTED (its engines are missing from this build).
+// RD_ERROR_UNEXPECTED (nothing could be extracted, so nothing was matched).
 #include <unistd.h>
 
 #include <chrono>
@@ -25,7 +25,7 @@ using ridgel::tools::describeCode;
 constexpr int kExitOk = 0;
 constexpr int kExitError = 1;
 constexpr int kExitUsage = 2;
-constexpr int kExitNoEngine = 3;
+constexpr int kExitNoExtraction = 3;
 
 struct Sample {
   ridgel::tools::SampleFile file;
@@ -272,9 +272,9 @@ int main(int argc, char** argv) {
               tally.calls, tally.unexpected, describeCode(RD_ERROR_UNEXPECTED).c_str(), tally.otherErrors,
               tally.wrongDecisions);
   if (extractCalls > 0 && extractUnexpected == extractCalls) {
-    std::printf("  Every extraction returned %s: the extraction and matching engines are not in this build yet.\n",
+    std::printf("  Every extraction returned %s: nothing could be extracted, so nothing was matched.\n",
                 describeCode(RD_ERROR_UNEXPECTED).c_str());
-    return kExitNoEngine;
+    return kExitNoExtraction;
   }
   return tally.unexpected + tally.otherErrors > 0 ? kExitError : kExitOk;
 }
