@@ -136,7 +136,7 @@ int RdCaptureObject::initialize(RdCapStatusCallback status) {
 }
 
 int RdCaptureObject::finalize() {
-  // The polling thread cannot join itself, nor a capture thread itself.
+  // The polling thread cannot join itself.
   if (RunnableThread::currentTarget() == static_cast<const Runnable*>(this)) {
     return RD_CAP_FROM_CAPTURE_THREAD;
   }

@@ -9,8 +9,8 @@
 // with -10). No plug-in lock is held while a callback runs, and no lock is
 // held while a capture thread or the polling thread is joined. Initialize
 // and finalize never wait for each other: while one of them runs on
-// another thread, initialize answers -7 and finalize -9, as if that call
-// had come first or had already ended.
+// another thread, initialize answers -7 and finalize -9, as they would had
+// the two calls come one after the other.
 #pragma once
 
 #include <atomic>

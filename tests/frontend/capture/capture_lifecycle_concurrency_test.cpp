@@ -112,29 +112,39 @@ class CaptureLifecycleConcurrency : public ::testing::Test {
     initialized = finalized = unexpectedAnswers = 0;
   }
   void TearDown() override { CaptureManager::TEST_discard(); }
+
+  // Every thread initialises and finalises, round after round.
+  static void race(RdCapStatusCallback status) {
+    std::vector<std::thread> threads;
+    for (int t = 0; t < kThreads; ++t) {
+      threads.emplace_back([status] {
+        for (int round = 0; round < kRounds; ++round) {
+          countInitialize(RdCapInitialize(status));
+          countFinalize(RdCapFinalize());
+        }
+      });
+    }
+    for (std::thread& t : threads) t.join();
+  }
+
+  // With capture finalised at the end: the counts of calls made one after
+  // the other, each reaching the object once.
+  static void expectCallsInTurn(const FakeCapture& fake) {
+    EXPECT_EQ(unexpectedAnswers.load(), 0);
+    EXPECT_GT(initialized.load(), 0);
+    EXPECT_EQ(initialized.load(), finalized.load());
+    EXPECT_EQ(fake.initializeCalls, initialized.load());
+    EXPECT_EQ(fake.finalizeCalls, finalized.load());
+    EXPECT_EQ(RdCapFinalize(), RD_ERROR_NOT_INITIALIZED);
+  }
 };
 
 TEST_F(CaptureLifecycleConcurrency, ThreadsInitializeAndFinalizeAtOnce) {
   FakeCapture fake("Fake");
   ASSERT_EQ(RdCapAddPlugin(&fake), 0);
-  std::vector<std::thread> threads;
-  for (int t = 0; t < kThreads; ++t) {
-    threads.emplace_back([] {
-      for (int round = 0; round < kRounds; ++round) {
-        countInitialize(RdCapInitialize(nullptr));
-        countFinalize(RdCapFinalize());
-      }
-    });
-  }
-  for (std::thread& t : threads) t.join();
+  race(nullptr);
   countFinalize(RdCapFinalize());  // whichever call came last
-
-  EXPECT_EQ(unexpectedAnswers.load(), 0);
-  EXPECT_GT(initialized.load(), 0);
-  EXPECT_EQ(initialized.load(), finalized.load());
-  EXPECT_EQ(fake.initializeCalls, initialized.load());
-  EXPECT_EQ(fake.finalizeCalls, finalized.load());
-  EXPECT_EQ(RdCapFinalize(), RD_ERROR_NOT_INITIALIZED);
+  expectCallsInTurn(fake);
 }
 
 TEST_F(CaptureLifecycleConcurrency, CallbacksCallBackWhileOtherThreadsFinalize) {
@@ -142,16 +152,7 @@ TEST_F(CaptureLifecycleConcurrency, CallbacksCallBackWhileOtherThreadsFinalize) 
   PollingCapture polling;
   ASSERT_EQ(RdCapAddPlugin(&fake), 0);
   ASSERT_EQ(RdCapAddPlugin(&polling), 0);
-  std::vector<std::thread> threads;
-  for (int t = 0; t < kThreads; ++t) {
-    threads.emplace_back([] {
-      for (int round = 0; round < kRounds; ++round) {
-        countInitialize(RdCapInitialize(statusCallingBack));
-        countFinalize(RdCapFinalize());
-      }
-    });
-  }
-  for (std::thread& t : threads) t.join();
+  race(statusCallingBack);
   // A finalize from inside a callback leaves the polling thread running (it
   // cannot join itself), and its callbacks initialise again: finalize until
   // a call from outside has joined it.
@@ -159,13 +160,7 @@ TEST_F(CaptureLifecycleConcurrency, CallbacksCallBackWhileOtherThreadsFinalize) 
     countFinalize(RdCapFinalize());
     std::this_thread::yield();
   }
-
-  EXPECT_EQ(unexpectedAnswers.load(), 0);
-  EXPECT_GT(initialized.load(), 0);
-  EXPECT_EQ(initialized.load(), finalized.load());
-  EXPECT_EQ(fake.initializeCalls, initialized.load());
-  EXPECT_EQ(fake.finalizeCalls, finalized.load());
-  EXPECT_EQ(RdCapFinalize(), RD_ERROR_NOT_INITIALIZED);
+  expectCallsInTurn(fake);
 }
 
 }  // namespace
