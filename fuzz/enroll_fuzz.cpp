@@ -36,7 +36,7 @@
 #include <string>
 #include <vector>
 
-#include "features/common/byte_io.h"
+#include "common/byte_io.h"
 #include "features/template/rd_template.h"
 #include "frontend/context/context_table.h"
 #include "frontend/context/ridgel_context.h"

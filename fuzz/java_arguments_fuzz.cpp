@@ -37,8 +37,8 @@
 #include <vector>
 
 #include "com_morvane_ridgeljava_RidgelJavaNative.h"
+#include "common/byte_io.h"
 #include "fake_jni.h"
-#include "features/common/byte_io.h"
 #include "ridgel/ridgel.h"
 
 namespace {

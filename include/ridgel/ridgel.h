@@ -187,7 +187,12 @@ RD_EXPORT int RdIsBase64Encoding(const char* data, int length);
 
 /* ---- Image capture ----------------------------------------------------- */
 
-/* Loads the capture plug-ins, adds the "File" device and starts reporting sensors. */
+/* Loads the capture plug-ins, adds the "File" device and starts reporting sensors.
+ * RdCapInitialize and RdCapFinalize may be called from several threads at
+ * once: they take turns. Inside a callback they do not wait for each other:
+ * while one runs on another thread, RdCapInitialize returns
+ * RD_ERROR_UNEXPECTED (as when already initialised) and RdCapFinalize
+ * RD_ERROR_NOT_INITIALIZED. */
 RD_EXPORT int RdCapInitialize(RdCapStatusCallback status);
 /* Stops every capture object. */
 RD_EXPORT int RdCapFinalize(void);

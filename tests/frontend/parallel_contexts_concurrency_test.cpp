@@ -58,7 +58,6 @@ class ParallelContextsTest : public LibraryTest {
 
 TEST_F(ParallelContextsTest, ExtractAndIdentifyOnEightContextsAtOnce) {
   RIDGEL_REQUIRE_DATA(data, "fvc2002");
-  RIDGEL_REQUIRE_DETECTOR();
   std::vector<const FvcTemplateChecksum*> expected;
   std::vector<PgmImage> images;
   for (int i = 0; i < 80; i += kImageStride) {

@@ -1,8 +1,7 @@
 # Runs the command-line tools end to end on a few synthetic prints: the
-# generator must succeed; the demo must finish with 0 (everything ran) or 3
-# (the library has no extraction engine yet) and show the extractor's own
-# quality score, which differs between the prints; the evaluation commands
-# must end with an exit status (0 or 1), never a crash.
+# generator must succeed; the demo must finish with 0 (everything ran) and
+# show the extractor's own quality score, which differs between the prints;
+# the evaluation commands must end with an exit status (0 or 1), never a crash.
 #   cmake -DSYNTH=... -DDEMO=... -DEVAL=... -DWORK=... -P tools_smoke.cmake
 file(REMOVE_RECURSE "${WORK}")
 execute_process(COMMAND "${SYNTH}" "${WORK}/images" --fingers 2 --impressions 2 --size 220x280 --seed 9
@@ -11,16 +10,14 @@ if(NOT rc EQUAL 0)
   message(FATAL_ERROR "ridgel-synth: ${rc}")
 endif()
 execute_process(COMMAND "${DEMO}" "${WORK}/images" RESULT_VARIABLE rc OUTPUT_VARIABLE out)
-if(NOT (rc EQUAL 0 OR rc EQUAL 3))
+if(NOT rc EQUAL 0)
   message(FATAL_ERROR "ridgel-demo: ${rc}\n${out}")
 endif()
-if(rc EQUAL 0)
-  string(REGEX MATCHALL "quality [0-9]+," scores "${out}")
-  list(REMOVE_DUPLICATES scores)
-  list(LENGTH scores distinct)
-  if(distinct LESS 2)
-    message(FATAL_ERROR "ridgel-demo: the same quality for every print (${scores})\n${out}")
-  endif()
+string(REGEX MATCHALL "quality [0-9]+," scores "${out}")
+list(REMOVE_DUPLICATES scores)
+list(LENGTH scores distinct)
+if(distinct LESS 2)
+  message(FATAL_ERROR "ridgel-demo: the same quality for every print (${scores})\n${out}")
 endif()
 foreach(step "extract;${WORK}/images;${WORK}/templates;--threads;2"
              "match;${WORK}/templates;--protocol;all;--scores;${WORK}/scores.csv"

@@ -20,8 +20,8 @@ namespace {
 using ridgel::tools::describeCode;
 
 // Beyond the tools' common statuses: the library answered every extraction
-// with RD_ERROR_UNEXPECTED (its engines are missing from this build).
-constexpr int kExitNoEngine = 3;
+// with RD_ERROR_UNEXPECTED, so nothing could be extracted or matched.
+constexpr int kExitNoExtraction = 3;
 
 const ridgel::tools::CommandSpec kDemoSpec = {
     "ridgel-demo",
@@ -31,7 +31,7 @@ const ridgel::tools::CommandSpec kDemoSpec = {
     "through the \"File\" device on the FFF_I.pgm or FFF_I.bmp images of DIR.\n"
     "  --res DPI   resolution of the images, 50..5000 (default 500)\n"
     "Exit status: 0 everything ran, 1 DIR unusable or a call failed, 2 bad arguments,\n"
-    "3 every extraction returned RD_ERROR_UNEXPECTED (no engine in this build).\n",
+    "3 every extraction returned RD_ERROR_UNEXPECTED (nothing could be extracted).\n",
     {"res"},
     1,
     1};
@@ -271,9 +271,9 @@ int main(int argc, char** argv) {
               tally.calls, tally.unexpected, describeCode(RD_ERROR_UNEXPECTED).c_str(), tally.otherErrors,
               tally.wrongDecisions);
   if (extractCalls > 0 && extractUnexpected == extractCalls) {
-    std::printf("  Every extraction returned %s: the extraction and matching engines are not in this build yet.\n",
+    std::printf("  Every extraction returned %s: nothing could be extracted, so nothing was matched.\n",
                 describeCode(RD_ERROR_UNEXPECTED).c_str());
-    return kExitNoEngine;
+    return kExitNoExtraction;
   }
   return tally.unexpected + tally.otherErrors > 0 ? tools::kExitFailed : tools::kExitOk;
 }

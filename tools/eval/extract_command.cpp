@@ -221,10 +221,6 @@ int runExtract(const std::vector<std::string>& args) {
     std::printf("  (times per image were taken with %d extractions running at once; --threads 1 gives one-core times)\n",
                 threads);
   }
-  if (failureCodes.count(RD_ERROR_UNEXPECTED) != 0 && extracted == 0) {
-    std::printf("  note: every extraction returned %s; the extraction engine may be missing from this build\n",
-                describeCode(RD_ERROR_UNEXPECTED).c_str());
-  }
   return extracted > 0 ? tools::kExitOk : tools::kExitFailed;
 }
 

@@ -163,10 +163,6 @@ int runMatch(const std::vector<std::string>& args) {
   const int failed = std::accumulate(errors.begin(), errors.end(), 0, [](int s, const auto& kv) { return s + kv.second; });
   if (run == failed) {
     std::printf("no pair could be verified: no error rates\n");
-    if (run > 0 && errors.count(RD_ERROR_UNEXPECTED) != 0 && errors[RD_ERROR_UNEXPECTED] == run) {
-      std::printf("note: every verification returned %s; the matching engine may be missing from this build\n",
-                  describeCode(RD_ERROR_UNEXPECTED).c_str());
-    }
     return tools::kExitFailed;
   }
   const ScoreSet scores(genuine, impostor);

@@ -26,9 +26,10 @@ if(NOT RIDGEL_JNI_INCLUDE_DIR)
   message(FATAL_ERROR "jni.h not found: set RIDGEL_JNI_INCLUDE_DIR to a JDK's include folder")
 endif()
 
-# The library's header-only byte-order helpers (features/common/byte_io.h).
+# The library's header-only byte-order helpers (src/common/byte_io.h); the
+# DLLs see that folder and nothing else of the library's sources.
 add_library(ridgel_windows_byte_io INTERFACE)
-target_include_directories(ridgel_windows_byte_io INTERFACE ${RIDGEL_WINDOWS_DIR}/../src)
+target_include_directories(ridgel_windows_byte_io INTERFACE ${RIDGEL_WINDOWS_DIR}/../src/common)
 
 add_library(ridgel_windows_jni INTERFACE)
 # Our folder comes first so jni.h picks up our jni_md.h, not the JDK's Linux one.

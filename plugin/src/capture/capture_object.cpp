@@ -20,9 +20,7 @@ struct RdCaptureObject::Found {
 
 RdCaptureObject::RdCaptureObject(const CaptureFamily& family) : family_(family) {}
 
-RdCaptureObject::~RdCaptureObject() {
-  if (initialized_.load()) finalize();
-}
+RdCaptureObject::~RdCaptureObject() { finalize(); }
 
 SensorNode* RdCaptureObject::findLocked(const char* idSensor) const {
   if (idSensor == nullptr) return nullptr;
@@ -118,39 +116,49 @@ RD_FORWARD_RESERVED(22, void*, void*)
 #undef RD_FORWARD_RESERVED
 
 int RdCaptureObject::initialize(RdCapStatusCallback status) {
-  if (initialized_.load()) return RD_CAP_ALREADY_INITIALIZED;
+  {
+    std::lock_guard<std::mutex> lock(lifecycleMutex_);
+    if (lifecycle_ != Lifecycle::kIdle) return RD_CAP_ALREADY_INITIALIZED;
+    lifecycle_ = Lifecycle::kStarting;
+  }
   statusCallback_.store(status);
   stopRequested_.store(false);
-  // Set before the poller starts: its first events may already call back.
-  initialized_.store(true);
-  poller_ = new RunnableThread(this);
-  if (!poller_->start()) {
-    initialized_.store(false);
-    delete poller_;
-    poller_ = nullptr;
-    return RD_CAP_THREAD_FAILED;
+  RunnableThread* poller = new RunnableThread(this);
+  const bool started = poller->start();
+  if (!started) {
+    delete poller;
+    poller = nullptr;
   }
-  return RD_CAP_OK;
+  std::lock_guard<std::mutex> lock(lifecycleMutex_);
+  poller_ = poller;
+  lifecycle_ = started ? Lifecycle::kPolling : Lifecycle::kIdle;
+  return started ? RD_CAP_OK : RD_CAP_THREAD_FAILED;
 }
 
 int RdCaptureObject::finalize() {
-  if (!initialized_.load()) return RD_CAP_NOT_INITIALIZED;
+  // The polling thread cannot join itself.
   if (RunnableThread::currentTarget() == static_cast<const Runnable*>(this)) {
     return RD_CAP_FROM_CAPTURE_THREAD;
   }
+  RunnableThread* poller;
   {
-    std::lock_guard<std::mutex> lock(listMutex_);
-    for (SensorNode* node = deviceList_; node != nullptr; node = node->next) {
-      if (!node->sensor->notOnCaptureThread()) return RD_CAP_FROM_CAPTURE_THREAD;
+    std::lock_guard<std::mutex> lifecycle(lifecycleMutex_);
+    if (lifecycle_ != Lifecycle::kPolling) return RD_CAP_NOT_INITIALIZED;
+    {
+      std::lock_guard<std::mutex> list(listMutex_);
+      for (SensorNode* node = deviceList_; node != nullptr; node = node->next) {
+        if (!node->sensor->notOnCaptureThread()) return RD_CAP_FROM_CAPTURE_THREAD;
+      }
     }
+    lifecycle_ = Lifecycle::kStopping;
+    poller = poller_;
+    poller_ = nullptr;
   }
   // The poller may be reporting to a callback that calls into this object:
   // it is joined with no lock held.
   stopRequested_.store(true);
-  poller_->join();
-  delete poller_;
-  poller_ = nullptr;
-  initialized_.store(false);
+  poller->join();
+  delete poller;
   SensorNode* detached;
   {
     std::unique_lock<std::mutex> lock(listMutex_);
@@ -168,6 +176,8 @@ int RdCaptureObject::finalize() {
     destroyNode(detached);
     detached = next;
   }
+  std::lock_guard<std::mutex> lock(lifecycleMutex_);
+  lifecycle_ = Lifecycle::kIdle;
   return RD_CAP_OK;
 }
 

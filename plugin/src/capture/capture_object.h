@@ -7,7 +7,10 @@
 // Thread-safe: the host may call any operation from any thread, and from
 // inside the callbacks (finalize and a sensor's own stop are refused there
 // with -10). No plug-in lock is held while a callback runs, and no lock is
-// held while a capture thread or the polling thread is joined.
+// held while a capture thread or the polling thread is joined. Initialize
+// and finalize never wait for each other: while one of them runs on
+// another thread, initialize answers -7 and finalize -9, as they would had
+// the two calls come one after the other.
 #pragma once
 
 #include <atomic>
@@ -104,12 +107,19 @@ class RdCaptureObject : public Runnable, public RdCaptureBase {
   // Sleeps up to 2 s; true when a stop was requested.
   bool waitForNextScan();
 
+  // Where the object is between initialize and finalize. Starting and
+  // stopping belong to the one thread that moved the object there, which
+  // alone touches poller_ until it moves the object on.
+  enum class Lifecycle { kIdle, kStarting, kPolling, kStopping };
+
   const CaptureFamily& family_;
   SensorNode* deviceList_ = nullptr;
   std::mutex listMutex_;
   std::condition_variable nodeReleased_;
+  // Guards lifecycle_ and poller_; held only to read or move them.
+  std::mutex lifecycleMutex_;
+  Lifecycle lifecycle_ = Lifecycle::kIdle;
   RunnableThread* poller_ = nullptr;
-  std::atomic<bool> initialized_{false};
   std::atomic<RdCapStatusCallback> statusCallback_{nullptr};
   std::atomic<bool> stopRequested_{false};
 };

@@ -18,11 +18,11 @@ namespace ridgel {
 
 // Not thread-safe: one extractor belongs to one context, whose lock
 // serialises every call. Pipeline of extract(): 500 dpi work image, FFT
-// enhancement with its foreground mask (option), detection, quality score,
-// minutia import, border filter, segments, cores and deltas (option), sort,
-// ridge map and polylines (option), centring (option). Classification is
-// not part of this build: an extractor whose options switch it on fails
-// with -4.
+// enhancement with its foreground mask (option), pattern classification by
+// the process-wide PCASYS classifier (option; -4 when its weights cannot be
+// loaded), detection, quality score, minutia import, border filter,
+// segments, cores and deltas (option), sort, ridge map and polylines
+// (option), centring (option).
 class RdModuleExtract : public RdTemplate {
  public:
   // Image types of getImage.

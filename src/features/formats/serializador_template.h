@@ -5,7 +5,7 @@
 #include <cstddef>
 #include <cstdint>
 
-#include "features/common/byte_io.h"
+#include "common/byte_io.h"
 
 namespace ridgel {
 

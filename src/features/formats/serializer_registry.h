@@ -3,7 +3,7 @@
 // RdTemplateFormat codes to internal format codes.
 #pragma once
 
-#include "features/common/byte_io.h"
+#include "common/byte_io.h"
 #include "features/formats/serializador_template.h"
 
 namespace ridgel {

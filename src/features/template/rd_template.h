@@ -8,7 +8,7 @@
 #include <memory>
 #include <vector>
 
-#include "features/common/byte_io.h"
+#include "common/byte_io.h"
 #include "features/template/rd_serializavel.h"
 #include "features/template/ridge.h"
 #include "features/template/template_curve.h"

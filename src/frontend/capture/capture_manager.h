@@ -3,9 +3,11 @@
 // callbacks. One per process, made by the first RdCapInitialize or
 // RdCapAddPlugin (with plug-in discovery) and never destroyed.
 //
-// The registry and the initialised flag are not guarded: applications make
-// their capture calls (initialise, finalise, add, start, stop, load) from
-// one thread at a time. Capture objects call the relays from any thread.
+// RdCapInitialize and RdCapFinalize run one at a time under the capture
+// lifecycle lock. The registry and the initialised flag are not otherwise
+// guarded: applications add, start, stop and load from one thread at a
+// time, and not while another thread initialises. Capture objects call the
+// relays from any thread.
 #pragma once
 
 #include <map>

@@ -3,7 +3,7 @@
 
 #include <algorithm>
 
-#include "features/common/byte_io.h"
+#include "common/byte_io.h"
 #include "frontend/capture/isaac.h"
 
 namespace ridgel {

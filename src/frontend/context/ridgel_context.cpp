@@ -14,8 +14,10 @@ namespace ridgel {
 
 namespace {
 
-// The code of an operation whose engine is not part of the library yet.
-constexpr int kNotAvailable = -113;
+// Extraction on a context whose initialize() has not made the extractor.
+// The context table never hands such a context out, so it is a failure
+// without a code of its own (RD_ERROR_UNEXPECTED).
+constexpr int kNoExtractor = -113;
 
 // Arena of the matcher session, in kilobytes.
 constexpr int32_t kMatcherArenaKB = 256;
@@ -86,7 +88,7 @@ int RidgelContext::initialize() {
 int RidgelContext::extract(const unsigned char* raw, int width, int height, int res,
                            unsigned char* tpt, int* tptSize, int format) {
   try {
-    if (!extractor_) return kNotAvailable;
+    if (!extractor_) return kNoExtractor;
     const int result = extractor_->extract(raw, width, height, res, res);
     if (result != kExtractOk) return mapExtractResult(result);
     const int code = mapPublicFormat(format);
@@ -215,7 +217,7 @@ int RidgelContext::enroll(const unsigned char* raw, int width, int height, int r
                           unsigned char* tpt, int* tptSize, int* quality, int format) {
   if (enrollmentSet_->sampleCount() >= EnrollmentSet::kCapacity) return kEnrollmentFull;
   try {
-    if (!extractor_) return kNotAvailable;
+    if (!extractor_) return kNoExtractor;
     const int result = extractor_->extract(raw, width, height, res, res);
     if (result != kExtractOk) return mapExtractResult(result);
     // A template format 1 cannot hold (no minutiae or no segments) gives no

@@ -11,7 +11,6 @@
 #include "nbis/pcasys/classifiers.h"
 #include "nbis/pcasys/core_finder.h"
 #include "nbis/pcasys/enhancement.h"
-#include "nbis/pcasys/fatal_report.h"
 #include "nbis/pcasys/orientation.h"
 #include "nbis/pcasys/pcasys_init.h"
 #include "nbis/pcasys/pseudo_ridge.h"
@@ -20,9 +19,6 @@
 namespace ridgel::nbis {
 
 namespace {
-
-// Every stage of the road is built.
-constexpr bool kImageStagesAvailable = true;
 
 struct ClassifierState {
   PcasysWeights weights;
@@ -42,7 +38,7 @@ std::unique_ptr<ClassifierState>& state() {
 }
 
 // Takes a reference, setting the state up from parms when there is none.
-int acquire(const PcasysParms& parms, bool requireImageStages) {
+int acquire(const PcasysParms& parms) {
   std::lock_guard<std::mutex> lock(stateMutex());
   auto& s = state();
   if (s) {
@@ -51,10 +47,6 @@ int acquire(const PcasysParms& parms, bool requireImageStages) {
   }
   auto fresh = std::make_unique<ClassifierState>();
   if (pcasys_init(parms, &fresh->weights) != 0) return -1;
-  if (requireImageStages && !kImageStagesAvailable) {
-    fatal_report("pcasys_lib_init", "classification stages unavailable", nullptr);
-    return -1;
-  }
   fresh->references = 1;
   s = std::move(fresh);
   return 0;
@@ -99,10 +91,10 @@ NetworkResult classifyCanvas(const PcasysWeights& weights, const uint8_t* canvas
 int pcasys_lib_init(const char* folder) {
   const std::string kept =
       folder != nullptr ? std::string(folder, strnlen(folder, kPcasysFolderLength)) : "";
-  return acquire(pcasys_default_parms(kept), true);
+  return acquire(pcasys_default_parms(kept));
 }
 
-int pcasys_lib_init_parms(const PcasysParms& parms) { return acquire(parms, false); }
+int pcasys_lib_init_parms(const PcasysParms& parms) { return acquire(parms); }
 
 int pcasys_classify(const uint8_t* image, int w, int h, int* classIndex, float* confidence) {
   std::lock_guard<std::mutex> lock(stateMutex());

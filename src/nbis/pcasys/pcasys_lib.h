@@ -17,15 +17,12 @@ constexpr int kPcasysFolderLength = 500;
 // Sets up the classifier with the built-in set and the weight files in
 // folder (prefixed to each file name unchanged), or finds it set up (the
 // folder is then ignored), and takes one reference to it. 0, or -1 when the
-// weights cannot be loaded or the classifier cannot run; no reference is
-// taken then.
+// weights cannot be loaded; no reference is taken then.
 int pcasys_lib_init(const char* folder);
 
 // Sets up the classifier with a chosen parameter set (for tools and tests),
-// or finds it set up, and takes one reference; unlike pcasys_lib_init it
-// does not require the missing image stages, so pcasys_classify then
-// classifies the images the built stages cover and reports failure on the
-// others. 0 or -1.
+// or finds it set up, and takes one reference. 0, or -1 when the set's
+// weights cannot be loaded.
 int pcasys_lib_init_parms(const PcasysParms& parms);
 
 // Class index into "ALRSTW" and its confidence (0..1) for a w x h 8-bit
@@ -36,8 +33,7 @@ int pcasys_classify(const uint8_t* image, int w, int h, int* classIndex, float* 
 // The whole road on a canvas of at least 512 x 480 with a loaded set:
 // segmentation, enhancement, orientations, core, registration, features,
 // network, pseudo-ridge tracing and combination. Class index -1 when the canvas cannot be
-// classified (outside the size limits, or its segmentation needs the
-// rotated window, which is not built).
+// classified (smaller than 512 x 480 or beyond the segmenter's size limits).
 NetworkResult classifyCanvas(const PcasysWeights& weights, const uint8_t* canvas, int cw, int ch);
 
 // Gives back one reference; the last one releases the whole state.

@@ -9,7 +9,7 @@
 #include <limits>
 #include <sys/types.h>
 
-#include "features/common/byte_io.h"
+#include "common/byte_io.h"
 #include "nbis/pcasys/fatal_report.h"
 
 namespace ridgel::nbis {

@@ -137,28 +137,6 @@ inline std::vector<int> orientationFieldMap(int w, int h, const std::vector<Sing
   return map;
 }
 
-// Whether the library's detector runs: get_minutiae on a plain ridge pattern
-// succeeds. Until minutia detection is part of the build it fails, and the
-// tests that need real detection skip.
-inline bool libraryDetectorWorks() {
-  static const bool works = [] {
-    constexpr int kSide = 128;
-    std::vector<uint8_t> stripes(kSide * kSide);
-    for (int y = 0; y < kSide; ++y) {
-      for (int x = 0; x < kSide; ++x) stripes[y * kSide + x] = ((x + y / 3) / 5) % 2 ? 40 : 210;
-    }
-    NbisDetection d;
-    return detectMinutiaeNbis(stripes.data(), kSide, kSide, 8, 19.69, nbis::kLfsParmsProduct,
-                              d) == 0;
-  }();
-  return works;
-}
-
-#define RIDGEL_REQUIRE_DETECTOR()                                                      \
-  if (!::ridgel::test::libraryDetectorWorks())                                         \
-  GTEST_SKIP() << "the library's get_minutiae fails on a plain ridge pattern: minutia " \
-                  "detection is not part of this build yet"
-
 // ---- Reference dumps -------------------------------------------------------
 
 // Reads NAME.final.min: "x y ex ey direction reliability type num_nbrs

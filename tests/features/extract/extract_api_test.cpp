@@ -55,7 +55,6 @@ TEST_F(ExtractApiTest, FailuresMapToPublicCodes) {
 }
 
 TEST_F(ExtractApiTest, BlankImageIsLowQuality) {
-  RIDGEL_REQUIRE_DETECTOR();
   std::vector<unsigned char> white(300 * 300, 255);
   EXPECT_EQ(RD_ERROR_LOW_QUALITY, RdExtract(white.data(), 300, 300, 500, tpt.data(), &size, 0));
 }
@@ -119,7 +118,6 @@ void extractFolder(const std::string& dir, int res, FolderTotals* totals) {
 TEST_F(ExtractApiTest, EveryFvcImageGivesReadableTemplates) {
   RIDGEL_REQUIRE_DATA(db1, "fvc2002/DB1_B");
   RIDGEL_REQUIRE_DATA(db2, "fvc2002/DB2_B");
-  RIDGEL_REQUIRE_DETECTOR();
   for (const auto& [dir, res] : {std::pair<std::string, int>{db1, 500}, {db2, 569}}) {
     FolderTotals totals;
     extractFolder(dir, res, &totals);

@@ -17,7 +17,6 @@ namespace {
 
 TEST(ExtractConcurrency, ParallelExtractorsAgreeWithSequentialRun) {
   RIDGEL_REQUIRE_DATA(dir, "fvc2002/DB1_B");
-  RIDGEL_REQUIRE_DETECTOR();
   std::vector<PgmImage> images;
   for (const char* name : {"101_1", "102_3", "104_5", "107_8"}) {
     auto image = readPgm(dir + "/" + name + ".pgm");

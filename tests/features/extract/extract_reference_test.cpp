@@ -32,7 +32,6 @@ int qualityClassOf(int quality) { return quality < 20 ? 0 : quality < 60 ? 1 : 2
 
 TEST(ExtractReference, ReferenceDetectionGivesThePipelineTemplate) {
   RIDGEL_REQUIRE_DATA(setDir, "mindtct-ref/product");
-  RIDGEL_REQUIRE_DETECTOR();
   const auto cases = mindtct::readIndex(setDir + "/index.tsv");
   ASSERT_TRUE(cases.has_value());
 
@@ -118,7 +117,6 @@ TEST(ExtractReference, ReferenceDetectionThroughOwnStages) {
 // and are refused for quality; too small an image fails in detection.
 TEST(ExtractReference, SyntheticEdgeInputs) {
   RIDGEL_REQUIRE_DATA(setDir, "mindtct-ref/product/synthetic");
-  RIDGEL_REQUIRE_DETECTOR();
   const ExtractOptions options = contextOptions();
   RdModuleExtract ours(&options, nullptr);
   for (const char* name : {"white_300x300", "black_300x300", "stripes_20x500"}) {

@@ -324,13 +324,6 @@ TEST_F(ExtractorTest, SerializeInEveryFormatAndRefuseOthers) {
   std::vector<unsigned char> out(20000);
   for (int code : {1, 2, 3, 99, 200, 201}) {
     int size = static_cast<int>(out.size());
-    // The ISO and ANSI writers may not be part of this build yet.
-    int probe = static_cast<int>(out.size());
-    if ((code == 200 || code == 201) &&
-        extractor->serializaFormato(out.data(), &probe, code) == nullptr) {
-      EXPECT_EQ(kExtractNotSerialized, extractor->serializeTemplate(out.data(), code, &size));
-      continue;
-    }
     ASSERT_EQ(kExtractOk, extractor->serializeTemplate(out.data(), code, &size)) << code;
     RdTemplate back;
     EXPECT_NE(nullptr, back.deserializeBounded(ByteView(out.data(), size))) << code;

@@ -37,7 +37,6 @@ class FvcTemplateChecksumTest : public LibraryTest {
 
 TEST_F(FvcTemplateChecksumTest, TemplatesMatchTheRecordedChecksums) {
   RIDGEL_REQUIRE_DATA(data, "fvc2002");
-  RIDGEL_REQUIRE_DETECTOR();
   const bool print = std::getenv("RIDGEL_PRINT_TEMPLATE_CHECKSUMS") != nullptr;
   int checked = 0;
   for (std::size_t i = 0; i < std::size(kFvcTemplateChecksums); ++i) {

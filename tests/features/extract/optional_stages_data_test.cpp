@@ -1,5 +1,6 @@
-// Every optional stage of this build on at once, on real fingerprints: each
-// extraction succeeds with a valid template, and the stages really run.
+// The optional stages (FFT enhancement, cores and deltas, centring, ridge
+// map) on at once, on real fingerprints: each extraction succeeds with a
+// valid template, and the stages really run.
 #include <gtest/gtest.h>
 
 #include <string>
@@ -18,7 +19,6 @@ constexpr int kFingerStride = kSanitizerBuild ? 10 : 3;
 
 TEST(OptionalStagesData, EveryOptionOnExtractsDb1) {
   RIDGEL_REQUIRE_DATA(dir, "fvc2002/DB1_B");
-  RIDGEL_REQUIRE_DETECTOR();
   ExtractOptions options;
   options.minQuality = 2;
   options.reliabilityFilter = 1;

@@ -2,7 +2,7 @@
 // below exist only in our import library. Every call returns nonzero on
 // success and zero on failure; hlvGetLastError then tells why. The records
 // are little-endian byte layouts, read and written with the helpers of
-// features/common/byte_io.h.
+// byte_io.h (src/common).
 #ifndef RIDGEL_HLV_SCAN_API_H
 #define RIDGEL_HLV_SCAN_API_H
 

@@ -5,7 +5,7 @@
 #include <jni.h>
 #include <string.h>
 
-#include "features/common/byte_io.h"
+#include "byte_io.h"
 #include "hlv_scan_api.h"
 #include "pinned_byte_array.h"
 #include "version_text.h"

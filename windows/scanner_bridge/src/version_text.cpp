@@ -3,7 +3,7 @@
 #include <stdarg.h>
 #include <stdio.h>
 
-#include "features/common/byte_io.h"
+#include "byte_io.h"
 #include "hlv_scan_api.h"
 
 namespace {

@@ -4,8 +4,8 @@
 #include <string.h>
 #include <windows.h>
 
+#include "byte_io.h"
 #include "fake_hlv_script.h"
-#include "features/common/byte_io.h"
 #include "hlv_scan_api.h"
 
 namespace {

@@ -5,7 +5,7 @@
 #include <cstddef>
 #include <cstdint>
 
-#include "features/common/byte_io.h"
+#include "common/byte_io.h"
 #include "features/formats/iso_ansi/minutiae_record_builder.h"
 
 namespace ridgel::finger_record {

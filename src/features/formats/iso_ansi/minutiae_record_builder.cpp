@@ -6,7 +6,7 @@
 #include <cstdio>
 #include <limits>
 
-#include "features/common/byte_io.h"
+#include "common/byte_io.h"
 
 namespace ridgel {
 namespace {

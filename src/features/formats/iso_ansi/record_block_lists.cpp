@@ -4,7 +4,7 @@
 
 #include <algorithm>
 
-#include "features/common/byte_io.h"
+#include "common/byte_io.h"
 
 namespace ridgel {
 namespace {

@@ -4,7 +4,7 @@
 
 #include <cstdint>
 
-#include "features/common/byte_io.h"
+#include "common/byte_io.h"
 #include "features/template/rd_template.h"
 
 namespace ridgel::own_format {

@@ -5,7 +5,7 @@
 // y, angle in 2-degree units, quality) and the extended-data length.
 #include <cstring>
 
-#include "features/common/byte_io.h"
+#include "common/byte_io.h"
 #include "matching/enrollment/graph/graph_layout_reading.h"
 #include "matching/enrollment/graph/graph_layouts.h"
 #include "matching/enrollment/toolkit/byte_cursor.h"

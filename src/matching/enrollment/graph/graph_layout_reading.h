@@ -3,7 +3,7 @@
 
 #include <cstdint>
 
-#include "features/common/byte_io.h"
+#include "common/byte_io.h"
 #include "matching/enrollment/graph/minutia_graph.h"
 #include "matching/enrollment/toolkit/byte_cursor.h"
 

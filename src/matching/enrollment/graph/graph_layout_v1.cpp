@@ -1,7 +1,7 @@
 // Format 1: A7 FF 01, minutia count (u8), per minutia i16 x, i16 y, u8 type,
 // i16 angle, edge count (i16), per edge two one-byte minutia indices;
 // little-endian.
-#include "features/common/byte_io.h"
+#include "common/byte_io.h"
 #include "matching/enrollment/graph/graph_edges.h"
 #include "matching/enrollment/graph/graph_layout_reading.h"
 #include "matching/enrollment/graph/graph_layouts.h"
