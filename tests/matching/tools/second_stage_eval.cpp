@@ -196,7 +196,8 @@ int usage() {
 }  // namespace
 
 int main(int argc, char** argv) {
-  std::string folder = std::string(RIDGEL_DEFAULT_DATA_DIR) + "/fvc2002/DB1_B";
+  // The shared data folder ($RIDGEL_DATA_DIR or ../shared/data), as every data test finds it.
+  std::string folder = ridgel::test::dataPath("fvc2002/DB1_B");
   int fingers = 10;
   int impressions = 8;
   int threads = 1;
@@ -218,7 +219,7 @@ int main(int argc, char** argv) {
     }
   }
   if (!ridgel::test::readPgm(folder + "/101_1.pgm")) {
-    std::printf("no images in %s: skipped\n", folder.c_str());
+    std::printf("no images in %s: skipped\n", folder.empty() ? "the shared data folder" : folder.c_str());
     return kExitSkip;
   }
 
