@@ -115,8 +115,8 @@ TEST_F(Aes1610Driver, CaptureLoopReportsFingerImageAndLift) {
   swipe.downward = false;
   sim_->queue(swipe);  // later captures see an empty reader
   ASSERT_EQ(sensor_->startCapture(&Recorder::finger, &Recorder::image, 0), RD_CAP_OK);
-  ASSERT_TRUE(Recorder::instance().waitFor(
-      [](const std::vector<Event>& e) { return e.size() >= 3; }, std::chrono::seconds(10)));
+  ASSERT_TRUE(
+      Recorder::instance().waitFor([](const std::vector<Event>& e) { return e.size() >= 3; }));
   EXPECT_EQ(sensor_->stopCapture(), RD_CAP_OK);
   const std::vector<Event> events = Recorder::instance().events();
   ASSERT_EQ(events.size(), 3u);
@@ -142,8 +142,7 @@ TEST_F(Aes1610Driver, CaptureLoopReportsFingerImageAndLift) {
 TEST_F(Aes1610Driver, FailedSetUpClearsAliveAndShutsTheReaderDown) {
   sim_->failInit(true);
   ASSERT_EQ(sensor_->startCapture(&Recorder::finger, &Recorder::image, 0), RD_CAP_OK);
-  for (int i = 0; i < 1000 && sensor_->alive(); ++i) usleep(1000);
-  EXPECT_FALSE(sensor_->alive());
+  EXPECT_TRUE(waitUntil([&] { return !sensor_->alive(); }));
   EXPECT_FALSE(sensor_->isPresent());
   EXPECT_EQ(sensor_->stopCapture(), RD_CAP_OK);
   const std::vector<std::vector<uint8_t>> sent = acceptedWrites(key_);

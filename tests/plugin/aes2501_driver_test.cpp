@@ -1,8 +1,6 @@
 // The AES2501 driver against a simulated reader: the calibration transcript,
 // frame collection up to the first empty histogram or 150 frames, the
 // stitched image, packet checks and the capture loop.
-#include <unistd.h>
-
 #include <string>
 
 #include "aes2501/sensor_aes2501.h"
@@ -205,8 +203,8 @@ TEST_F(Aes2501Driver, CaptureLoopCountsAWrongMarkerAsNoFinger) {
   sim_->queue(third);
   sim_->setPendingDumps(1);
   ASSERT_EQ(sensor_->startCapture(&Recorder::finger, &Recorder::image, 0), RD_CAP_OK);
-  ASSERT_TRUE(Recorder::instance().waitFor(
-      [](const std::vector<Event>& e) { return e.size() >= 6; }, std::chrono::seconds(10)));
+  ASSERT_TRUE(
+      Recorder::instance().waitFor([](const std::vector<Event>& e) { return e.size() >= 6; }));
   EXPECT_EQ(sensor_->stopCapture(), RD_CAP_OK);
   const std::vector<Event> events = Recorder::instance().events();
   ASSERT_EQ(eventCodes(events),
@@ -233,8 +231,7 @@ TEST_F(Aes2501Driver, CaptureLoopCountsAWrongMarkerAsNoFinger) {
 TEST_F(Aes2501Driver, FailedCalibrationClearsAliveWithoutClosingStep) {
   sim_->failCalibration(true);
   ASSERT_EQ(sensor_->startCapture(&Recorder::finger, &Recorder::image, 0), RD_CAP_OK);
-  for (int i = 0; i < 1000 && sensor_->alive(); ++i) usleep(1000);
-  EXPECT_FALSE(sensor_->alive());
+  EXPECT_TRUE(waitUntil([&] { return !sensor_->alive(); }));
   EXPECT_FALSE(sensor_->isPresent());
   EXPECT_EQ(sensor_->stopCapture(), RD_CAP_OK);
   EXPECT_EQ(conversation(key_), (Segments{writeSegment({kCalibrationStart}), readSegment(0)}));

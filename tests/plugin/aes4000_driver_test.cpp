@@ -1,7 +1,7 @@
 // The AES4000 driver against a simulated reader: the register program, the
 // half-turned and inverted 96 x 96 image, time-outs, short packets, a silent
 // reader and the capture loop.
-#include <chrono>
+#include <thread>
 
 #include "aes4000/sensor_aes4000.h"
 #include "support/aes4000_simulator.h"
@@ -100,16 +100,22 @@ TEST_F(Aes4000Driver, SilentReaderGivesUpAfterBoundedRetries) {
   EXPECT_EQ(sensor_->captureImage(), fakeusb::kNoDevice);
 }
 
-TEST_F(Aes4000Driver, SilentReaderIsStoppedWithinASecond) {
-  // Each read waits 300 ms before timing out, as a real reader would wait
-  // for its time-out; the retries alone would take almost two seconds.
-  sim_->setSilent(true, 300);
+TEST_F(Aes4000Driver, SilentReaderIsStoppedWithoutTheRemainingRetries) {
+  // The first read is kept until the stop has been asked for; the driver
+  // must then give up instead of going through its retries.
+  sim_->setSilent(true);
+  sim_->holdReads(true);
   ASSERT_EQ(sensor_->startCapture(&Recorder::finger, &Recorder::image, 0), RD_CAP_OK);
-  while (sim_->reads() < 1) usleep(1000);
-  const auto start = std::chrono::steady_clock::now();
-  EXPECT_EQ(sensor_->stopCapture(), RD_CAP_OK);
-  EXPECT_LT(std::chrono::steady_clock::now() - start, std::chrono::seconds(1));
-  EXPECT_LE(sim_->reads(), 2);
+  ASSERT_TRUE(sim_->waitForReads(1));
+  int stopResult = RD_CAP_FAILED;
+  std::thread stopper([&] { stopResult = sensor_->stopCapture(); });
+  EXPECT_TRUE(waitUntil([&] { return !sensor_->running(); }));
+  const int readsAtStop = sim_->reads();
+  sim_->holdReads(false);
+  stopper.join();
+  EXPECT_EQ(stopResult, RD_CAP_OK);
+  EXPECT_EQ(readsAtStop, 1);
+  EXPECT_EQ(sim_->reads(), readsAtStop) << "reads begun after the stop was asked for";
   EXPECT_TRUE(sensor_->alive());
   EXPECT_TRUE(Recorder::instance().events().empty());
 }
@@ -119,8 +125,8 @@ TEST_F(Aes4000Driver, CaptureLoopReportsTheFingerAt250Dpi) {
   reply.seed = 12;
   sim_->queue(reply);  // later reads see a blank sensor
   ASSERT_EQ(sensor_->startCapture(&Recorder::finger, &Recorder::image, 0), RD_CAP_OK);
-  ASSERT_TRUE(Recorder::instance().waitFor(
-      [](const std::vector<Event>& e) { return e.size() >= 3; }, std::chrono::seconds(10)));
+  ASSERT_TRUE(
+      Recorder::instance().waitFor([](const std::vector<Event>& e) { return e.size() >= 3; }));
   EXPECT_EQ(sensor_->stopCapture(), RD_CAP_OK);
   const std::vector<Event> events = Recorder::instance().events();
   ASSERT_EQ(eventCodes(events), (std::vector<int>{RD_FINGER_DOWN, 0, RD_FINGER_UP}));

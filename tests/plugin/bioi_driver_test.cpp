@@ -1,7 +1,7 @@
 // The BioI driver against a simulated reader: the set-up sequence with its
 // replies, the frame conversion, the three-state capture loop and how the
 // loop ends.
-#include <unistd.h>
+#include <chrono>
 
 #include "bioi/capture_bioi.h"
 #include "bioi/sensor_bioi.h"
@@ -34,6 +34,13 @@ class BioIDriver : public FakeUsbTest {
       if (r.kind == fakeusb::Kind::BulkWrite) out.push_back(r.bytes);
     }
     return out;
+  }
+  int frameReads() {
+    int reads = 0;
+    for (const fakeusb::Record& r : fakeusb::transcript(key_)) {
+      if (r.kind == fakeusb::Kind::BulkRead && r.endpoint == 0x83) ++reads;
+    }
+    return reads;
   }
   std::vector<Event> capture(size_t count) { return captureEvents(sensor_.get(), count); }
   int key_ = 0;
@@ -175,7 +182,8 @@ TEST_F(BioIDriver, ShortFrameIsNotExaminedAndTheFrameIsAskedForAgain) {
   sim_->queueFrame(shortFrame);
   sim_->queueFrame(shortFrame);
   ASSERT_EQ(sensor_->startCapture(&Recorder::finger, &Recorder::image, 0), RD_CAP_OK);
-  usleep(200000);
+  // A third read comes after the C18 that follows the second short frame.
+  EXPECT_TRUE(waitUntil([&] { return frameReads() >= 3; }));
   ASSERT_EQ(sensor_->stopCapture(), RD_CAP_OK);
   EXPECT_TRUE(Recorder::instance().events().empty());
   // After the set-up: C18 after each frame read, the stop block last.
@@ -189,14 +197,15 @@ TEST_F(BioIDriver, ShortFrameIsNotExaminedAndTheFrameIsAskedForAgain) {
 
 TEST_F(BioIDriver, PersistentReadErrorsArePacedAndRetried) {
   for (int i = 0; i < 400; ++i) sim_->queueFrameError(-32);
+  const auto start = std::chrono::steady_clock::now();
   ASSERT_EQ(sensor_->startCapture(&Recorder::finger, &Recorder::image, 0), RD_CAP_OK);
-  usleep(200000);
+  EXPECT_TRUE(waitUntil([&] { return frameReads() >= 10; }));
   ASSERT_EQ(sensor_->stopCapture(), RD_CAP_OK);
-  int reads = 0;
-  for (const fakeusb::Record& r : fakeusb::transcript(key_)) {
-    if (r.kind == fakeusb::Kind::BulkRead && r.endpoint == 0x83) ++reads;
-  }
-  EXPECT_LT(reads, 40);  // about one read per 10 ms
+  const auto elapsed = std::chrono::steady_clock::now() - start;
+  // A pause of at least 10 ms follows each failed read, so however slowly
+  // the machine ran, the reads cannot have come faster than that.
+  const int reads = frameReads();
+  EXPECT_LE(reads, 1 + elapsed / std::chrono::milliseconds(10));
   EXPECT_TRUE(sensor_->alive());
 }
 
@@ -205,14 +214,13 @@ TEST_F(BioIDriver, UnpluggedReaderEndsTheLoopWithoutTheStopBlockAndIsReportedGon
   sensor_.reset();
   ASSERT_EQ(capture.initialize(&Recorder::status), RD_CAP_OK);
   ASSERT_TRUE(Recorder::instance().waitFor(
-      [](const std::vector<Event>& e) { return countEvents(e, "BIOI0007", RD_SENSOR_PLUG) == 1; },
-      std::chrono::seconds(4)));
+      [](const std::vector<Event>& e) { return countEvents(e, "BIOI0007", RD_SENSOR_PLUG) == 1; }));
   ASSERT_EQ(capture.startCapture("BIOI0007", &Recorder::finger, &Recorder::image, 0), RD_CAP_OK);
   const size_t before = commands().size();
   fakeusb::unplug(key_);
-  EXPECT_TRUE(Recorder::instance().waitFor(
-      [](const std::vector<Event>& e) { return countEvents(e, "BIOI0007", RD_SENSOR_UNPLUG) == 1; },
-      std::chrono::seconds(6)));
+  EXPECT_TRUE(Recorder::instance().waitFor([](const std::vector<Event>& e) {
+    return countEvents(e, "BIOI0007", RD_SENSOR_UNPLUG) == 1;
+  }));
   EXPECT_EQ(capture.finalize(), RD_CAP_OK);
   const std::vector<Bytes> sent = commands();
   for (size_t i = before; i < sent.size(); ++i)

@@ -8,9 +8,6 @@
 namespace plugintest {
 namespace {
 
-// One scan period (2 s) with room for a loaded machine.
-constexpr auto kScanWait = std::chrono::milliseconds(4000);
-
 class CaptureAes1610 : public FakeUsbTest {
  protected:
   void TearDown() override {
@@ -24,7 +21,7 @@ class CaptureAes1610 : public FakeUsbTest {
   }
   bool waitForEvent(const std::string& id, int event, int count = 1) {
     return Recorder::instance().waitFor(
-        [&](const std::vector<Event>& e) { return countEvents(e, id, event) >= count; }, kScanWait);
+        [&](const std::vector<Event>& e) { return countEvents(e, id, event) >= count; });
   }
   RdCaptureAES1610 capture_;
 };
@@ -82,8 +79,7 @@ TEST_F(CaptureAes1610, PlugAndUnplugWhilePolling) {
   ASSERT_TRUE(waitForEvent("Au161012", RD_SENSOR_UNPLUG));
   // Event 20 comes while the node is still listed; node and driver (with
   // its handle) go right after.
-  for (int i = 0; i < 400 && fakeusb::openHandles() != 0; ++i) usleep(5000);
-  EXPECT_EQ(fakeusb::openHandles(), 0);
+  EXPECT_TRUE(waitUntil([] { return fakeusb::openHandles() == 0; }));
   EXPECT_EQ(capture_.startCapture("Au161012", nullptr, nullptr, 0), RD_CAP_UNKNOWN_SENSOR);
   EXPECT_EQ(eventCodes(Recorder::instance().events()),
             (std::vector<int>{RD_SENSOR_PLUG, RD_SENSOR_UNPLUG}));
@@ -165,15 +161,11 @@ TEST_F(CaptureAes1610, FailedSetUpIsFollowedByUnplug) {
 TEST_F(CaptureAes1610, NullStatusCallbackStillManagesReaders) {
   plugReader(7);
   ASSERT_EQ(capture_.initialize(nullptr), RD_CAP_OK);
-  RdSensorDriver* driver = nullptr;
-  for (int i = 0; i < 200 && driver == nullptr; ++i) {
-    driver = capture_.findSensorLocked("Au16107");
-    if (driver != nullptr)
-      capture_.releaseList();
-    else
-      usleep(5000);
-  }
-  EXPECT_NE(driver, nullptr);
+  EXPECT_TRUE(waitUntil([&] {
+    if (capture_.findSensorLocked("Au16107") == nullptr) return false;
+    capture_.releaseList();
+    return true;
+  }));
   EXPECT_TRUE(Recorder::instance().events().empty());
 }
 

@@ -8,8 +8,6 @@
 namespace plugintest {
 namespace {
 
-constexpr auto kScanWait = std::chrono::milliseconds(4000);
-
 class CaptureAes2501 : public FakeUsbTest {
  protected:
   void TearDown() override {
@@ -18,7 +16,7 @@ class CaptureAes2501 : public FakeUsbTest {
   }
   bool waitForEvent(const std::string& id, int event) {
     return Recorder::instance().waitFor(
-        [&](const std::vector<Event>& e) { return countEvents(e, id, event) >= 1; }, kScanWait);
+        [&](const std::vector<Event>& e) { return countEvents(e, id, event) >= 1; });
   }
   RdCaptureAES2501 capture_;
 };

@@ -15,12 +15,10 @@ TEST_F(FakeUsbTest, CaptureAes4000FindsBothProductsAndNamesThemAu4000) {
   RdCaptureAES4000 capture;
   EXPECT_STREQ(capture.getName(), "Au40");
   ASSERT_EQ(capture.initialize(&Recorder::status), RD_CAP_OK);
-  ASSERT_TRUE(Recorder::instance().waitFor(
-      [](const std::vector<Event>& e) {
-        return countEvents(e, "Au40003", RD_SENSOR_PLUG) == 1 &&
-               countEvents(e, "Au40004", RD_SENSOR_PLUG) == 1;
-      },
-      std::chrono::milliseconds(4000)));
+  ASSERT_TRUE(Recorder::instance().waitFor([](const std::vector<Event>& e) {
+    return countEvents(e, "Au40003", RD_SENSOR_PLUG) == 1 &&
+           countEvents(e, "Au40004", RD_SENSOR_PLUG) == 1;
+  }));
   const char* info = nullptr;
   EXPECT_EQ(capture.getSensorInfo("Au40004", &info), RD_CAP_OK);
   EXPECT_STREQ(info, "4");

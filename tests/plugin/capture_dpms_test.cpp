@@ -29,12 +29,10 @@ TEST_F(CaptureDpms, ReportsReadersBySerialAndRemovesOneWhoseCaptureFails) {
   RdCaptureDPMS capture;
   EXPECT_STREQ(capture.getName(), "DPMS");
   ASSERT_EQ(capture.initialize(&Recorder::status), RD_CAP_OK);
-  ASSERT_TRUE(Recorder::instance().waitFor(
-      [](const std::vector<Event>& e) {
-        return countEvents(e, "DPMSDEFGHI", RD_SENSOR_PLUG) == 1 &&
-               countEvents(e, "DPMSU2000X", RD_SENSOR_PLUG) == 1;
-      },
-      std::chrono::milliseconds(4000)));
+  ASSERT_TRUE(Recorder::instance().waitFor([](const std::vector<Event>& e) {
+    return countEvents(e, "DPMSDEFGHI", RD_SENSOR_PLUG) == 1 &&
+           countEvents(e, "DPMSU2000X", RD_SENSOR_PLUG) == 1;
+  }));
   const char* info = nullptr;
   EXPECT_EQ(capture.getSensorInfo("DPMSDEFGHI", &info), RD_CAP_OK);
   EXPECT_STREQ(info, "ABCDEFGHIJ");
@@ -45,9 +43,9 @@ TEST_F(CaptureDpms, ReportsReadersBySerialAndRemovesOneWhoseCaptureFails) {
   sim->failCaptureWrites();
   sim->queuePackets({DpmsSimulator::Packet::Quiet, DpmsSimulator::Packet::Touch});
   ASSERT_EQ(capture.startCapture("DPMSDEFGHI", &Recorder::finger, &Recorder::image, 0), RD_CAP_OK);
-  ASSERT_TRUE(Recorder::instance().waitFor(
-      [](const std::vector<Event>& e) { return countEvents(e, "DPMSDEFGHI", RD_SENSOR_UNPLUG) == 1; },
-      std::chrono::milliseconds(5000)));
+  ASSERT_TRUE(Recorder::instance().waitFor([](const std::vector<Event>& e) {
+    return countEvents(e, "DPMSDEFGHI", RD_SENSOR_UNPLUG) == 1;
+  }));
   EXPECT_EQ(capture.finalize(), RD_CAP_OK);
   EXPECT_EQ(eventCodes(Recorder::instance().events()),
             (std::vector<int>{RD_SENSOR_PLUG, RD_SENSOR_PLUG, RD_SENSOR_UNPLUG}));

@@ -13,9 +13,6 @@
 namespace plugintest {
 namespace {
 
-// One scan period (2 s) with room for a loaded machine.
-constexpr auto kScanWait = std::chrono::milliseconds(4000);
-
 class CaptureObjectConcurrency : public FakeUsbTest {
  protected:
   void TearDown() override {
@@ -36,7 +33,7 @@ class CaptureObjectConcurrency : public FakeUsbTest {
   }
   bool waitForEvent(const std::string& id, int event) {
     return Recorder::instance().waitFor(
-        [&](const std::vector<Event>& e) { return countEvents(e, id, event) >= 1; }, kScanWait);
+        [&](const std::vector<Event>& e) { return countEvents(e, id, event) >= 1; });
   }
   RdCaptureAES1610 capture_;
 };
@@ -60,8 +57,8 @@ TEST_F(CaptureObjectConcurrency, FinalizeAndStopFromCallbacksAreRefused) {
   ASSERT_TRUE(waitForEvent("Au16107", RD_SENSOR_PLUG));
   ASSERT_EQ(capture_.startCapture("Au16107", &Recorder::finger, &Recorder::image, 0), RD_CAP_OK);
   ASSERT_TRUE(waitForEvent("Au16107", RD_FINGER_DOWN));
-  ASSERT_TRUE(Recorder::instance().waitFor(
-      [](const std::vector<Event>& e) { return e.size() >= 3; }, kScanWait));
+  ASSERT_TRUE(
+      Recorder::instance().waitFor([](const std::vector<Event>& e) { return e.size() >= 3; }));
   EXPECT_EQ(fromStatus.load(), RD_CAP_FROM_CAPTURE_THREAD);
   EXPECT_EQ(fromFinger.load(), RD_CAP_FROM_CAPTURE_THREAD);
   EXPECT_EQ(stopFromFinger.load(), RD_CAP_FROM_CAPTURE_THREAD);
@@ -112,8 +109,7 @@ TEST_F(CaptureObjectConcurrency, PollersRescanWhileReadersComeAndGo) {
   });
   const int kept = plugFingerReader(7);
   ASSERT_TRUE(Recorder::instance().waitFor(
-      [](const std::vector<Event>& e) { return countEvents(e, "Au16107", RD_SENSOR_PLUG) >= 2; },
-      kScanWait));
+      [](const std::vector<Event>& e) { return countEvents(e, "Au16107", RD_SENSOR_PLUG) >= 2; }));
   // Each object starts its own driver of the same reader in turn.
   EXPECT_EQ(second.startCapture("Au16107", nullptr, nullptr, 0), RD_CAP_OK);
   EXPECT_EQ(second.stopCapture("Au16107"), RD_CAP_OK);

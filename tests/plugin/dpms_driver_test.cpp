@@ -7,9 +7,7 @@
 #include <openssl/evp.h>
 #include <stdlib.h>
 
-#include <chrono>
 #include <cmath>
-#include <thread>
 
 #include "dpms/capture_dpms.h"
 #include "dpms/dpms_image.h"
@@ -105,15 +103,6 @@ std::vector<Control> expectedCloseDown(int model) {
   return c;
 }
 
-bool waitUntil(const std::function<bool()>& condition, int timeoutMs) {
-  const auto end = std::chrono::steady_clock::now() + std::chrono::milliseconds(timeoutMs);
-  while (std::chrono::steady_clock::now() < end) {
-    if (condition()) return true;
-    std::this_thread::sleep_for(std::chrono::milliseconds(5));
-  }
-  return condition();
-}
-
 struct ModelCase {
   int model;
   uint16_t vendor;
@@ -137,14 +126,12 @@ TEST_P(DpmsDriver, StartUpUploadsTableAnswersChallengeAndStopRampsDown) {
   unsetenv(dpms::kReaderKeySetting);
   plugReader(m);
   ASSERT_EQ(sensor_->startCapture(&Recorder::finger, &Recorder::image, 0), RD_CAP_OK);
-  ASSERT_TRUE(waitUntil(
-      [&] {
-        for (const fakeusb::Record& r : fakeusb::transcript(key_)) {
-          if (r.kind == fakeusb::Kind::InterruptRead) return true;
-        }
-        return false;
-      },
-      5000));
+  ASSERT_TRUE(waitUntil([&] {
+    for (const fakeusb::Record& r : fakeusb::transcript(key_)) {
+      if (r.kind == fakeusb::Kind::InterruptRead) return true;
+    }
+    return false;
+  }));
   ASSERT_EQ(sensor_->stopCapture(), RD_CAP_OK);
 
   const std::vector<uint8_t> answer = opensslAes128(dpms::kDefaultReaderKey, sim_->challenge());
@@ -174,7 +161,7 @@ TEST_P(DpmsDriver, EachReArmedTouchGivesDownImageUpAndCyclesLastAQuarterSecond) 
   sim_->queueFrame({false, DpmsSimulator::kFrameBytes});
   sim_->queueFrame({true, DpmsSimulator::kFrameBytes - 100});
   ASSERT_EQ(sensor_->startCapture(&Recorder::finger, &Recorder::image, 0), RD_CAP_OK);
-  ASSERT_TRUE(waitUntil([&] { return sim_->cycleGaps().size() == 3; }, 8000));
+  ASSERT_TRUE(waitUntil([&] { return sim_->cycleGaps().size() == 3; }));
   ASSERT_EQ(sensor_->stopCapture(), RD_CAP_OK);
 
   EXPECT_EQ(sim_->frameReads(), 3);
@@ -205,7 +192,7 @@ TEST_P(DpmsDriver, FailedCaptureWriteGivesUpAndStillClosesDown) {
   sim_->failCaptureWrites();
   sim_->queuePackets({Packet::Quiet, Packet::Touch});
   ASSERT_EQ(sensor_->startCapture(&Recorder::finger, &Recorder::image, 0), RD_CAP_OK);
-  ASSERT_TRUE(waitUntil([&] { return !sensor_->isPresent(); }, 5000));
+  ASSERT_TRUE(waitUntil([&] { return !sensor_->isPresent(); }));
   EXPECT_EQ(sensor_->stopCapture(), RD_CAP_OK);  // joins the closing steps
   EXPECT_EQ(sim_->frameReads(), 0);
   const std::vector<Control> all = controls(key_);

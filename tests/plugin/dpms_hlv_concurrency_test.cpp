@@ -20,13 +20,6 @@ namespace {
 
 using DpmsHlvConcurrency = FakeUsbTest;
 
-void waitFor(const std::function<bool()>& condition) {
-  const auto end = std::chrono::steady_clock::now() + std::chrono::seconds(8);
-  while (!condition() && std::chrono::steady_clock::now() < end) {
-    std::this_thread::sleep_for(std::chrono::milliseconds(5));
-  }
-}
-
 TEST_F(DpmsHlvConcurrency, TwoDpmsReadersAndAnHlvScannerCaptureTogether) {
   std::shared_ptr<DpmsSimulator> first = plugDpms(0x05ba, 0x0007, "AAAA1111X", 2);
   std::shared_ptr<DpmsSimulator> second = plugDpms(0x045e, 0x00bc, "BBBB2222X", 3);
@@ -56,8 +49,9 @@ TEST_F(DpmsHlvConcurrency, TwoDpmsReadersAndAnHlvScannerCaptureTogether) {
   });
   startA.join();
   startB.join();
-  waitFor([&] { return first->cycleGaps().size() == 1 && second->cycleGaps().size() == 1; });
-  waitFor([&] { return scanner->framesLeft() == 0; });
+  EXPECT_TRUE(
+      waitUntil([&] { return first->cycleGaps().size() == 1 && second->cycleGaps().size() == 1; }));
+  EXPECT_TRUE(waitUntil([&] { return scanner->framesLeft() == 0; }));
   changing.store(false);
   options.join();
   std::thread stopA([&] { EXPECT_EQ(a.stopCapture(), RD_CAP_OK); });

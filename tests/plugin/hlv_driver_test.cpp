@@ -4,11 +4,9 @@
 // bytes and option, resent requests, the bounded probe and failures.
 #include "hlv/sensor_hlv.h"
 
-#include <chrono>
 #include <cstring>
 #include <deque>
 #include <mutex>
-#include <thread>
 
 #include "hlv/capture_hlv.h"
 #include "support/hlv_simulator.h"
@@ -45,14 +43,8 @@ class HlvDriver : public FakeUsbTest, public ::testing::WithParamInterface<HlvMo
   }
   void captureAllFrames() {
     ASSERT_EQ(sensor_->startCapture(&Recorder::finger, &Recorder::image, 0), RD_CAP_OK);
-    waitFor([&] { return sim_->requestsPastQueue() > 0; });
+    EXPECT_TRUE(waitUntil([&] { return sim_->requestsPastQueue() > 0; }));
     ASSERT_EQ(sensor_->stopCapture(), RD_CAP_OK);
-  }
-  static void waitFor(const std::function<bool()>& condition) {
-    const auto end = std::chrono::steady_clock::now() + std::chrono::seconds(5);
-    while (!condition() && std::chrono::steady_clock::now() < end) {
-      std::this_thread::sleep_for(std::chrono::milliseconds(5));
-    }
   }
   int key_ = 0;
   std::shared_ptr<HlvSimulator> sim_;
@@ -118,15 +110,13 @@ TEST_P(HlvDriver, OptionRidesOnRequestsAndTimedOutRequestsAreSentAgain) {
 TEST_P(HlvDriver, SilentProbeAndReadErrorsGiveUp) {
   sim_->silenceProbe();
   ASSERT_EQ(sensor_->startCapture(&Recorder::finger, &Recorder::image, 0), RD_CAP_OK);
-  waitFor([&] { return !sensor_->isPresent(); });
-  EXPECT_FALSE(sensor_->isPresent());
+  EXPECT_TRUE(waitUntil([&] { return !sensor_->isPresent(); }));
   ASSERT_EQ(sensor_->stopCapture(), RD_CAP_OK);
   EXPECT_EQ(sim_->probeWrites(), 10);
 
   sim_->failReads();
   ASSERT_EQ(sensor_->startCapture(&Recorder::finger, &Recorder::image, 0), RD_CAP_OK);
-  waitFor([&] { return !sensor_->isPresent(); });
-  EXPECT_FALSE(sensor_->isPresent());
+  EXPECT_TRUE(waitUntil([&] { return !sensor_->isPresent(); }));
   ASSERT_EQ(sensor_->stopCapture(), RD_CAP_OK);
   for (const fakeusb::Record& r : fakeusb::transcript(key_)) {
     if (r.kind == fakeusb::Kind::BulkWrite || r.kind == fakeusb::Kind::BulkRead) {
@@ -151,8 +141,7 @@ TEST_F(CaptureHlv, ScannersGetHexadecimalIdsAndTheirNumberAsText) {
   EXPECT_STREQ(capture.getName(), "Hlvn");
   ASSERT_EQ(capture.initialize(&Recorder::status), RD_CAP_OK);
   ASSERT_TRUE(Recorder::instance().waitFor(
-      [](const std::vector<Event>& e) { return countEvents(e, "Hlvn001B", RD_SENSOR_PLUG) == 1; },
-      std::chrono::milliseconds(4000)));
+      [](const std::vector<Event>& e) { return countEvents(e, "Hlvn001B", RD_SENSOR_PLUG) == 1; }));
   const char* info = nullptr;
   EXPECT_EQ(capture.getSensorInfo("Hlvn001B", &info), RD_CAP_OK);
   EXPECT_STREQ(info, "27");

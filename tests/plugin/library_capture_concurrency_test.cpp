@@ -197,19 +197,30 @@ class LibraryCaptureConcurrency : public FakeUsbTest {
     return r;
   }
 
-  // Starts and stops capture on one sensor; returns the failed calls.
+  // Starts and stops capture on one sensor; returns the failed calls (and
+  // captures that never delivered the image they were waited for).
   int churn(int sensor) const {
     SensorEvents& s = sensorEvents[sensor];
     int failures = 0;
     for (int round = 0; round < kChurnRounds; ++round) {
+      int imagesBefore = 0;
       {
         std::lock_guard<std::mutex> lock(s.mutex);
         s.capturing = true;
         s.expected = RD_FINGER_DOWN;
+        imagesBefore = s.images;
       }
       failures += start_(kSensors[sensor], &onFinger, &onImage) != 0;
-      // Stops land before, inside and after acquisitions.
-      std::this_thread::sleep_for(std::chrono::milliseconds(5 + 17 * (round % 4)));
+      // Stops land before, inside and after acquisitions; every fourth
+      // capture runs until it has delivered its image.
+      if (round % 4 == 3) {
+        failures += !waitUntil([&] {
+          std::lock_guard<std::mutex> lock(s.mutex);
+          return s.images > imagesBefore;
+        });
+      } else {
+        std::this_thread::sleep_for(std::chrono::milliseconds(5 + 17 * (round % 4)));
+      }
       failures += stop_(kSensors[sensor]) != 0;
       std::lock_guard<std::mutex> lock(s.mutex);
       s.capturing = false;
@@ -258,12 +269,10 @@ TEST_F(LibraryCaptureConcurrency, CaptureChurnWhileOtherThreadsMatch) {
   }
   ASSERT_EQ(capInitialize_(&Recorder::status), 0);
   capInitialized_ = true;
-  ASSERT_TRUE(Recorder::instance().waitFor(
-      [](const std::vector<Event>& e) {
-        return countEvents(e, kSensors[0], RD_SENSOR_PLUG) == 1 &&
-               countEvents(e, kSensors[1], RD_SENSOR_PLUG) == 1;
-      },
-      std::chrono::milliseconds(4000)));
+  ASSERT_TRUE(Recorder::instance().waitFor([](const std::vector<Event>& e) {
+    return countEvents(e, kSensors[0], RD_SENSOR_PLUG) == 1 &&
+           countEvents(e, kSensors[1], RD_SENSOR_PLUG) == 1;
+  }));
 
   std::atomic<int> churnFailures{0};
   std::vector<MatchingResults> results(kMatchingThreads * kMatchingRounds);

@@ -50,12 +50,10 @@ TEST_F(LibraryCapture, SimulatedReaderImagesReachTheApplication) {
 
   ASSERT_EQ(initialize_(&Recorder::status), 0);
   ASSERT_TRUE(Recorder::instance().waitFor(
-      [](const std::vector<Event>& e) { return countEvents(e, "Au16107", RD_SENSOR_PLUG) == 1; },
-      std::chrono::milliseconds(4000)));
+      [](const std::vector<Event>& e) { return countEvents(e, "Au16107", RD_SENSOR_PLUG) == 1; }));
   ASSERT_EQ(start_("Au16107", &Recorder::finger, &applicationImage), 0);
   ASSERT_TRUE(Recorder::instance().waitFor(
-      [](const std::vector<Event>& e) { return countEvents(e, "Au16107", RD_FINGER_UP) == 1; },
-      std::chrono::seconds(10)));
+      [](const std::vector<Event>& e) { return countEvents(e, "Au16107", RD_FINGER_UP) == 1; }));
   EXPECT_EQ(stop_("Au16107"), 0);
   EXPECT_EQ(finalize_(), 0);
 

@@ -55,12 +55,10 @@ TEST_F(CapPluginEntry, SimulatedAes1610DeliversEventsAndImage) {
 
   ASSERT_EQ(au16->initialize(&Recorder::status), RD_CAP_OK);
   ASSERT_TRUE(Recorder::instance().waitFor(
-      [](const std::vector<Event>& e) { return countEvents(e, "Au16107", RD_SENSOR_PLUG) == 1; },
-      std::chrono::milliseconds(4000)));
+      [](const std::vector<Event>& e) { return countEvents(e, "Au16107", RD_SENSOR_PLUG) == 1; }));
   EXPECT_EQ(au16->startCapture("Au16107", &Recorder::finger, &Recorder::image, 0), RD_CAP_OK);
   ASSERT_TRUE(Recorder::instance().waitFor(
-      [](const std::vector<Event>& e) { return countEvents(e, "Au16107", RD_FINGER_UP) == 1; },
-      std::chrono::seconds(10)));
+      [](const std::vector<Event>& e) { return countEvents(e, "Au16107", RD_FINGER_UP) == 1; }));
   EXPECT_EQ(au16->stopCapture("Au16107"), RD_CAP_OK);
   EXPECT_EQ(au16->stopCapture("Au16107"), RD_CAP_NOT_CAPTURING);
   EXPECT_EQ(au16->finalize(), RD_CAP_OK);

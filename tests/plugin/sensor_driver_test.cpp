@@ -75,8 +75,7 @@ class SensorDriverContract : public FakeUsbTest {
     return std::make_unique<MinimalDriver>(handle, "Test7");
   }
   bool waitForEvents(size_t n) {
-    return Recorder::instance().waitFor([n](const std::vector<Event>& e) { return e.size() >= n; },
-                                        std::chrono::seconds(5));
+    return Recorder::instance().waitFor([n](const std::vector<Event>& e) { return e.size() >= n; });
   }
   int key_ = 0;
   std::shared_ptr<FingerModel> model_;
@@ -157,8 +156,7 @@ TEST_F(SensorDriverContract, FailedSetUpGivesUpOnTheReader) {
   model_->failWrites = true;
   std::unique_ptr<MinimalDriver> driver = makeDriver();
   ASSERT_EQ(driver->startCapture(&Recorder::finger, &Recorder::image, 0), RD_CAP_OK);
-  for (int i = 0; i < 500 && driver->alive(); ++i) usleep(1000);
-  EXPECT_FALSE(driver->alive());
+  EXPECT_TRUE(waitUntil([&] { return !driver->alive(); }));
   EXPECT_FALSE(driver->isPresent());  // running stays set, alive is clear
   EXPECT_EQ(driver->stopCapture(), RD_CAP_OK);
   EXPECT_TRUE(Recorder::instance().events().empty());

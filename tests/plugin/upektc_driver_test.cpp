@@ -1,7 +1,5 @@
 // The UpekTC driver against a simulated reader: the start-up sequence, image
 // transfers and the capture loop's events.
-#include <unistd.h>
-
 #include <map>
 
 #include "support/driver_helpers.h"
@@ -143,8 +141,7 @@ TEST_F(UpekTcDriver, BlankShortOrFailedImageEndsTheTouch) {
 TEST_F(UpekTcDriver, FailedStartUpStepClearsAlive) {
   sim_->failStep(20);
   ASSERT_EQ(sensor_->startCapture(&Recorder::finger, &Recorder::image, 0), RD_CAP_OK);
-  for (int i = 0; i < 1000 && sensor_->alive(); ++i) usleep(1000);
-  EXPECT_FALSE(sensor_->alive());
+  EXPECT_TRUE(waitUntil([&] { return !sensor_->alive(); }));
   EXPECT_FALSE(sensor_->isPresent());
   EXPECT_EQ(sensor_->stopCapture(), RD_CAP_OK);
   EXPECT_EQ(sim_->blocksWritten(), 20);
@@ -154,10 +151,10 @@ TEST_F(UpekTcDriver, FailedStartUpStepClearsAlive) {
 TEST_F(UpekTcDriver, UnpluggedReaderIsGivenUpDuringCapture) {
   sim_->queueImage(upekTcFingerImage(1));
   ASSERT_EQ(sensor_->startCapture(&Recorder::finger, &Recorder::image, 0), RD_CAP_OK);
-  ASSERT_TRUE(Recorder::instance().waitFor(
-      [](const std::vector<Event>& e) { return e.size() >= 2; }, std::chrono::seconds(10)));
+  ASSERT_TRUE(
+      Recorder::instance().waitFor([](const std::vector<Event>& e) { return e.size() >= 2; }));
   fakeusb::unplug(key_);
-  for (int i = 0; i < 2000 && sensor_->alive(); ++i) usleep(1000);
+  EXPECT_TRUE(waitUntil([&] { return !sensor_->alive(); }));
   EXPECT_FALSE(sensor_->isPresent());
   EXPECT_EQ(sensor_->stopCapture(), RD_CAP_OK);
   EXPECT_EQ(eventCodes(Recorder::instance().events()),
@@ -182,8 +179,7 @@ TEST_F(UpekTcDriver, CaptureObjectNamesReadersByDeviceNumber) {
   EXPECT_STREQ(capture.getName(), "UpTC");
   ASSERT_EQ(capture.initialize(&Recorder::status), RD_CAP_OK);
   EXPECT_TRUE(Recorder::instance().waitFor(
-      [](const std::vector<Event>& e) { return countEvents(e, "UpTC7", RD_SENSOR_PLUG) == 1; },
-      std::chrono::seconds(4)));
+      [](const std::vector<Event>& e) { return countEvents(e, "UpTC7", RD_SENSOR_PLUG) == 1; }));
   const char* info = nullptr;
   EXPECT_EQ(capture.getSensorInfo("UpTC7", &info), RD_CAP_OK);
   EXPECT_STREQ(info, "7");

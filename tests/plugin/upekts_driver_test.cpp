@@ -1,8 +1,6 @@
 // The UpekTS driver: framing and checksum, the message layer against
 // scripted and simulated readers, the capture step's statuses and the loop
 // giving up on a reader that never delivers.
-#include <unistd.h>
-
 #include "support/plugin_fixture.h"
 #include "support/upekts_simulator.h"
 #include "support/usb_helpers.h"
@@ -193,8 +191,7 @@ TEST_F(UpekTsDriver, ShortImagesNeverReachTheDetectorAndNoImageThriceGivesUp) {
   sim_->queueStatuses({32, 0, UpekTsSimulator::kImageStatus, 32, 0, UpekTsSimulator::kImageStatus,
                        32, 12, 32, 13, 32, 14});
   ASSERT_EQ(sensor_->startCapture(&Recorder::finger, &Recorder::image, 0), RD_CAP_OK);
-  for (int i = 0; i < 3000 && sensor_->alive(); ++i) usleep(1000);
-  EXPECT_FALSE(sensor_->alive());
+  EXPECT_TRUE(waitUntil([&] { return !sensor_->alive(); }));
   EXPECT_FALSE(sensor_->isPresent());
   EXPECT_EQ(sensor_->stopCapture(), RD_CAP_OK);
   EXPECT_TRUE(Recorder::instance().events().empty());
@@ -205,7 +202,7 @@ TEST_F(UpekTsDriver, ShortImagesNeverReachTheDetectorAndNoImageThriceGivesUp) {
 TEST_F(UpekTsDriver, UnpluggedReaderIsGivenUpAfterAFewPacedSteps) {
   ASSERT_EQ(sensor_->startCapture(&Recorder::finger, &Recorder::image, 0), RD_CAP_OK);
   fakeusb::unplug(key_);
-  for (int i = 0; i < 2000 && sensor_->alive(); ++i) usleep(1000);
+  EXPECT_TRUE(waitUntil([&] { return !sensor_->alive(); }));
   EXPECT_FALSE(sensor_->isPresent());
   EXPECT_EQ(sensor_->stopCapture(), RD_CAP_OK);
   int openings = 0;
@@ -219,8 +216,7 @@ TEST_F(UpekTsDriver, CaptureObjectNamesReadersByDeviceNumber) {
   EXPECT_STREQ(capture.getName(), "UpTS");
   ASSERT_EQ(capture.initialize(&Recorder::status), RD_CAP_OK);
   EXPECT_TRUE(Recorder::instance().waitFor(
-      [](const std::vector<Event>& e) { return countEvents(e, "UpTS9", RD_SENSOR_PLUG) == 1; },
-      std::chrono::seconds(4)));
+      [](const std::vector<Event>& e) { return countEvents(e, "UpTS9", RD_SENSOR_PLUG) == 1; }));
   const char* info = nullptr;
   EXPECT_EQ(capture.getSensorInfo("UpTS9", &info), RD_CAP_OK);
   EXPECT_STREQ(info, "9");

@@ -4,11 +4,9 @@
 // failures.
 #include "uru2000/sensor_uru2000.h"
 
-#include <chrono>
 #include <cstring>
 #include <deque>
 #include <mutex>
-#include <thread>
 
 #include "dpms/dpms_image.h"
 #include "support/plugin_fixture.h"
@@ -124,17 +122,8 @@ class Uru2000Driver : public FakeUsbTest {
   // Runs the capture until the status script is played.
   void capture() {
     ASSERT_EQ(sensor_->startCapture(&Recorder::finger, &Recorder::image, 0), RD_CAP_OK);
-    const auto end = std::chrono::steady_clock::now() + std::chrono::seconds(5);
-    while (!sim_->done() && std::chrono::steady_clock::now() < end) {
-      std::this_thread::sleep_for(std::chrono::milliseconds(5));
-    }
+    EXPECT_TRUE(waitUntil([&] { return sim_->done(); }));
     ASSERT_EQ(sensor_->stopCapture(), RD_CAP_OK);
-  }
-  void waitUntilGivenUp() {
-    const auto end = std::chrono::steady_clock::now() + std::chrono::seconds(5);
-    while (sensor_->isPresent() && std::chrono::steady_clock::now() < end) {
-      std::this_thread::sleep_for(std::chrono::milliseconds(5));
-    }
   }
   int key_ = 0;
   std::shared_ptr<Uru2000Simulator> sim_;
@@ -177,16 +166,14 @@ TEST_F(Uru2000Driver, ImageReadsThatTimeOutOrFallShortDeliverNothing) {
 TEST_F(Uru2000Driver, ReadErrorsAndFailedSetUpGiveUp) {
   sim_->queueStatusError(fakeusb::kIoError);
   ASSERT_EQ(sensor_->startCapture(&Recorder::finger, &Recorder::image, 0), RD_CAP_OK);
-  waitUntilGivenUp();
-  EXPECT_FALSE(sensor_->isPresent());
+  EXPECT_TRUE(waitUntil([&] { return !sensor_->isPresent(); }));
   ASSERT_EQ(sensor_->stopCapture(), RD_CAP_OK);
 
   // Idle again, the reader answers: present. A failed set-up gives up.
   EXPECT_TRUE(sensor_->isPresent());
   sim_->failControls();
   ASSERT_EQ(sensor_->startCapture(&Recorder::finger, &Recorder::image, 0), RD_CAP_OK);
-  waitUntilGivenUp();
-  EXPECT_FALSE(sensor_->isPresent());
+  EXPECT_TRUE(waitUntil([&] { return !sensor_->isPresent(); }));
   EXPECT_EQ(sensor_->stopCapture(), RD_CAP_OK);
   EXPECT_TRUE(Recorder::instance().events().empty());
 }

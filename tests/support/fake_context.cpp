@@ -9,7 +9,8 @@ namespace ridgel::test {
 
 namespace {
 
-constexpr auto kWaitLimit = std::chrono::seconds(5);
+// Far longer than any rendezvous or gate takes on a loaded machine.
+constexpr auto kWaitLimit = std::chrono::seconds(30);
 
 class FakeContext : public RidgelContextBase {
  public:

@@ -43,16 +43,25 @@ set(CMAKE_RUNTIME_OUTPUT_DIRECTORY ${CMAKE_BINARY_DIR}/bin)
 # Wine runs the tests in a prefix of its own; one prefix may serve several
 # build trees (a 64-bit prefix runs 32-bit programs too).
 set(RIDGEL_WINEPREFIX ${CMAKE_BINARY_DIR}/wineprefix CACHE PATH "wine prefix for the tests")
-find_program(RIDGEL_WINE wine)
+# The loader that runs this tree's programs. 64-bit programs go straight to
+# wine's 64-bit loader (Debian keeps it in /usr/lib/wine), so they need no
+# 32-bit support on the host: the wine command starts the 32-bit loader
+# first. Where wine has a single loader, wine it is.
+if(CMAKE_SIZEOF_VOID_P EQUAL 8)
+  find_program(RIDGEL_WINE_LOADER NAMES wine64 wine PATHS /usr/lib/wine /usr/lib64/wine
+    DOC "wine loader for the 64-bit tests")
+else()
+  find_program(RIDGEL_WINE_LOADER wine DOC "wine loader for the 32-bit tests")
+endif()
 find_program(RIDGEL_XVFB_RUN xvfb-run)
 
 enable_testing()
 
-# Adds a test that runs a cross-built program under wine, optionally inside a
-# virtual X display (for programs that make windows).
+# Adds a test (label "wine") that runs a cross-built program under wine,
+# optionally inside a virtual X display (for programs that make windows).
 function(ridgel_wine_test name target)
   cmake_parse_arguments(ARG "X_DISPLAY" "" "" ${ARGN})
-  if(NOT RIDGEL_WINE)
+  if(NOT RIDGEL_WINE_LOADER)
     message(STATUS "wine not found: ${name} is not run")
     return()
   endif()
@@ -65,8 +74,10 @@ function(ridgel_wine_test name target)
     set(options --x-display)
   endif()
   add_test(NAME ${name}
-    COMMAND bash ${RIDGEL_WINDOWS_DIR}/testing/run_under_wine.sh ${options} $<TARGET_FILE:${target}>)
-  set_tests_properties(${name} PROPERTIES ENVIRONMENT "WINEPREFIX=${RIDGEL_WINEPREFIX}")
+    COMMAND bash ${RIDGEL_WINDOWS_DIR}/testing/run_under_wine.sh ${options}
+            ${RIDGEL_WINE_LOADER} $<TARGET_FILE:${target}>)
+  set_tests_properties(${name} PROPERTIES
+    ENVIRONMENT "WINEPREFIX=${RIDGEL_WINEPREFIX}" LABELS wine)
 endfunction()
 
 # Adds a test that checks a DLL's tables with objdump: the exported names are

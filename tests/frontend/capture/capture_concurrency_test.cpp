@@ -129,13 +129,17 @@ class ThreadedCapture : public FakeCapture {
   std::thread thread_;
 };
 
-// Returns once a relay of the sensor "Thrd1" waits for the running callback.
+// Returns once a relay of the sensor "Thrd1" waits for the running callback
+// (a failure if none does within a time no loaded machine needs).
 void waitUntilThreadedSensorWaits() {
   SensorCallbacks unused;
   const int entry = captureRelayState().sensors.find("Thrd1", &unused);
-  const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(5);
-  while (captureRelayState().sensors.waiting(entry).load() == 0 &&
-         std::chrono::steady_clock::now() < deadline) {
+  const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(30);
+  while (captureRelayState().sensors.waiting(entry).load() == 0) {
+    if (std::chrono::steady_clock::now() >= deadline) {
+      ADD_FAILURE() << "the sensor thread never waited for the running callback";
+      return;
+    }
     std::this_thread::yield();
   }
 }

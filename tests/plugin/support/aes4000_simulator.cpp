@@ -1,12 +1,11 @@
 // The simulated AES4000 reader.
 #include "support/aes4000_simulator.h"
 
-#include <unistd.h>
-
 #include <algorithm>
 #include <cstring>
 
 #include "support/aes1610_simulator.h"
+#include "support/plugin_fixture.h"
 
 namespace plugintest {
 
@@ -29,15 +28,27 @@ void Aes4000Simulator::queue(const Aes4000Reply& reply) {
   queued_.push_back(reply);
 }
 
-void Aes4000Simulator::setSilent(bool silent, int delayMs) {
+void Aes4000Simulator::setSilent(bool silent) {
   std::lock_guard<std::mutex> lock(mutex_);
   silent_ = silent;
-  delayMs_ = delayMs;
+}
+
+void Aes4000Simulator::holdReads(bool hold) {
+  {
+    std::lock_guard<std::mutex> lock(mutex_);
+    held_ = hold;
+  }
+  changed_.notify_all();
 }
 
 int Aes4000Simulator::reads() {
   std::lock_guard<std::mutex> lock(mutex_);
   return reads_;
+}
+
+bool Aes4000Simulator::waitForReads(int count) {
+  std::unique_lock<std::mutex> lock(mutex_);
+  return changed_.wait_for(lock, kWaitLimit, [&] { return reads_ >= count; });
 }
 
 std::vector<uint8_t> Aes4000Simulator::packet(const Aes4000Reply& reply) {
@@ -71,12 +82,13 @@ std::vector<uint8_t> Aes4000Simulator::expectedImage(uint32_t seed) {
 
 int Aes4000Simulator::transfer(fakeusb::Kind kind, int endpoint, const uint8_t*, uint8_t* in,
                                int size) {
-  std::lock_guard<std::mutex> lock(mutex_);
+  std::unique_lock<std::mutex> lock(mutex_);
   if (kind == fakeusb::Kind::BulkWrite && endpoint == 0x02) return size;
   if (kind != fakeusb::Kind::BulkRead || endpoint != 0x81) return fakeusb::kIoError;
   ++reads_;
+  changed_.notify_all();
   if (silent_) {
-    if (delayMs_ > 0) usleep(static_cast<useconds_t>(delayMs_) * 1000);
+    changed_.wait_for(lock, kWaitLimit, [&] { return !held_; });
     return fakeusb::kTimeout;
   }
   Aes4000Reply reply;

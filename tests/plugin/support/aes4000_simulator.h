@@ -3,6 +3,7 @@
 // then a packet of six bands), or with a blank image when nothing is queued.
 #pragma once
 
+#include <condition_variable>
 #include <cstdint>
 #include <deque>
 #include <memory>
@@ -27,10 +28,15 @@ class Aes4000Simulator : public fakeusb::DeviceModel {
   static constexpr int kPacketBytes = 4697;
 
   void queue(const Aes4000Reply& reply);
-  // Every read times out, each after delay milliseconds (the fake's lock is
-  // held meanwhile).
-  void setSilent(bool silent, int delayMs = 0);
+  // Every read times out.
+  void setSilent(bool silent);
+  // While held, a silent read waits until the hold ends (as a real reader
+  // keeps the read until its time-out; the fake's lock is held meanwhile).
+  void holdReads(bool hold);
+  // Reads begun so far.
   int reads();
+  // Waits until count reads have begun; returns whether they have.
+  bool waitForReads(int count);
   int transfer(fakeusb::Kind kind, int endpoint, const uint8_t* out, uint8_t* in,
                int size) override;
 
@@ -41,9 +47,10 @@ class Aes4000Simulator : public fakeusb::DeviceModel {
 
  private:
   std::mutex mutex_;
+  std::condition_variable changed_;
   std::deque<Aes4000Reply> queued_;
   bool silent_ = false;
-  int delayMs_ = 0;
+  bool held_ = false;
   int reads_ = 0;
 };
 

@@ -14,6 +14,15 @@ namespace {
 bool usbMutexHeld() { return usbMutex.heldByCaller(); }
 }  // namespace
 
+bool waitUntil(const std::function<bool()>& condition) {
+  const auto deadline = std::chrono::steady_clock::now() + kWaitLimit;
+  while (!condition()) {
+    if (std::chrono::steady_clock::now() >= deadline) return condition();
+    std::this_thread::sleep_for(std::chrono::milliseconds(2));
+  }
+  return true;
+}
+
 void FakeUsbTest::SetUp() {
   fakeusb::reset();
   fakeusb::setLockProbe(&usbMutexHeld);
@@ -40,10 +49,9 @@ std::vector<Event> Recorder::events() {
   return events_;
 }
 
-bool Recorder::waitFor(const std::function<bool(const std::vector<Event>&)>& predicate,
-                       std::chrono::milliseconds timeout) {
+bool Recorder::waitFor(const std::function<bool(const std::vector<Event>&)>& predicate) {
   std::unique_lock<std::mutex> lock(mutex_);
-  return changed_.wait_for(lock, timeout, [&] { return predicate(events_); });
+  return changed_.wait_for(lock, kWaitLimit, [&] { return predicate(events_); });
 }
 
 void Recorder::setAction(std::function<void(const Event&)> action) {
@@ -114,12 +122,8 @@ int threadCount() {
 int threadCountSettledAt(int expected) {
   // pthread_join returns once the thread has finished, but the kernel may
   // list the exiting task a little longer on a loaded machine.
-  const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(2);
   int n = threadCount();
-  while (n != expected && std::chrono::steady_clock::now() < deadline) {
-    std::this_thread::sleep_for(std::chrono::milliseconds(5));
-    n = threadCount();
-  }
+  waitUntil([&] { return (n = threadCount()) == expected; });
   return n;
 }
 

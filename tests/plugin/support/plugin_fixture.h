@@ -19,6 +19,14 @@ namespace plugintest {
 constexpr uint16_t kAesVendor = 0x08ff;
 constexpr uint16_t kAes1610Product = 0x1600;
 
+// How long a test waits for what the plug-in's threads do: far longer than
+// they need even on a loaded machine, so that only a fault runs it out.
+constexpr std::chrono::milliseconds kWaitLimit = std::chrono::seconds(30);
+
+// Polls condition until it holds or kWaitLimit has passed; returns whether
+// it held.
+bool waitUntil(const std::function<bool()>& condition);
+
 // Resets the fake libusb before and after each test and tells it how to see
 // whether the caller holds usbMutex.
 class FakeUsbTest : public ::testing::Test {
@@ -45,10 +53,9 @@ class Recorder {
   static Recorder& instance();
   void clear();
   std::vector<Event> events();
-  // Waits until predicate(events) holds or timeout passes; returns whether
-  // it held.
-  bool waitFor(const std::function<bool(const std::vector<Event>&)>& predicate,
-               std::chrono::milliseconds timeout);
+  // Waits until predicate(events) holds or kWaitLimit passes; returns
+  // whether it held.
+  bool waitFor(const std::function<bool(const std::vector<Event>&)>& predicate);
   // Runs inside finger or status callbacks, after recording (null: none).
   void setAction(std::function<void(const Event&)> action);
 
@@ -71,7 +78,7 @@ int countEvents(const std::vector<Event>& events, const std::string& id, int eve
 
 // Running threads of this process (from /proc/self/task).
 int threadCount();
-// threadCount() once it equals `expected`, or after two seconds of waiting
+// threadCount() once it equals `expected`, or after kWaitLimit of waiting
 // for threads that were joined to leave the list.
 int threadCountSettledAt(int expected);
 

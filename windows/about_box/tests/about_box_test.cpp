@@ -20,6 +20,9 @@ typedef jlong(JNICALL* InsertMethod)(JNIEnv*, jobject);
 typedef jboolean(JNICALL* FlagMethod)(JNIEnv*, jobject);
 
 constexpr UINT kAboutItemId = 1001;
+// How long the test waits for the window's thread: far longer than even a
+// loaded machine (or a wine prefix starting its desktop) needs.
+constexpr DWORD kWaitLimitMs = 60000;
 
 HMODULE g_dll;
 InsertMethod g_aboutboxmenuInserted;
@@ -71,11 +74,11 @@ class PlexidorWindow {
     created_ = CreateEventA(nullptr, TRUE, FALSE, nullptr);
     commandSeen_ = CreateEventA(nullptr, FALSE, FALSE, nullptr);
     thread_ = CreateThread(nullptr, 0, run, this, 0, &threadId_);
-    WaitForSingleObject(created_, 10000);
+    WaitForSingleObject(created_, kWaitLimitMs);
   }
   ~PlexidorWindow() {
     if (window_ != nullptr) PostMessageA(window_, WM_CLOSE, 0, 0);
-    WaitForSingleObject(thread_, 10000);
+    WaitForSingleObject(thread_, kWaitLimitMs);
     CloseHandle(thread_);
     CloseHandle(created_);
     CloseHandle(commandSeen_);
@@ -87,7 +90,8 @@ class PlexidorWindow {
   // Posts a system command and waits until the window procedure has it.
   bool pick(WPARAM command) {
     PostMessageA(window_, WM_SYSCOMMAND, command, 0);
-    return WaitForSingleObject(commandSeen_, 10000) == WAIT_OBJECT_0 && lastCommand_ == command;
+    return WaitForSingleObject(commandSeen_, kWaitLimitMs) == WAIT_OBJECT_0 &&
+           lastCommand_ == command;
   }
 
  private:

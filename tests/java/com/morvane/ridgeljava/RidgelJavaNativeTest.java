@@ -83,9 +83,9 @@ public final class RidgelJavaNativeTest {
             notifyAll();
         }
 
-        /** Waits until count events are recorded (at most 10 s); returns a copy. */
+        /** Waits until count events are recorded (at most 30 s); returns a copy. */
         synchronized List<Event> await(int count) throws InterruptedException {
-            long deadline = System.nanoTime() + TimeUnit.SECONDS.toNanos(10);
+            long deadline = System.nanoTime() + TimeUnit.SECONDS.toNanos(30);
             while (events.size() < count) {
                 long left = deadline - System.nanoTime();
                 if (left <= 0) break;
