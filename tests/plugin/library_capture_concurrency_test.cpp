@@ -244,7 +244,7 @@ class LibraryCaptureConcurrency : public FakeUsbTest {
 };
 
 TEST_F(LibraryCaptureConcurrency, CaptureChurnWhileOtherThreadsMatch) {
-  if (!hasExports()) GTEST_SKIP() << "this build of the library has no capture exports";
+  ASSERT_TRUE(hasExports()) << "the library lacks an export this test calls";
   const std::vector<std::pair<int, int>> points = {{90, 110}, {170, 100}, {120, 200},
                                                    {190, 230}, {80, 250}, {150, 150}};
   const std::vector<std::pair<int, int>> others = {{100, 90},  {200, 160}, {110, 180},

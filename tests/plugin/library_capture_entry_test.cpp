@@ -42,9 +42,8 @@ class LibraryCapture : public FakeUsbTest {
 };
 
 TEST_F(LibraryCapture, SimulatedReaderImagesReachTheApplication) {
-  if (initialize_ == nullptr || finalize_ == nullptr || start_ == nullptr || stop_ == nullptr) {
-    GTEST_SKIP() << "this build of the library has no capture exports";
-  }
+  ASSERT_TRUE(initialize_ != nullptr && finalize_ != nullptr && start_ != nullptr && stop_ != nullptr)
+      << "the library lacks a capture export";
   const Swipe swipe = fingerSwipe(2);
   plugAes1610(7)->queue(swipe);
 
