@@ -53,6 +53,9 @@ def setup():
         f.write(b'P5\n200 200\n65535\n' + bytes(2 * 200 * 200))
     rc, _, err = run([EVAL, 'display', os.path.join(IMAGES, '101_1.pgm'), os.path.join(WORK, 'drawn.bmp')])
     assert rc == 0, err
+    os.makedirs(os.path.join(WORK, 'twins'))
+    for name in ('101_1.pgm', '101_01.pgm'):
+        shutil.copy(os.path.join(IMAGES, '101_1.pgm'), os.path.join(WORK, 'twins', name))
 
 
 def help_checks():
@@ -69,6 +72,7 @@ def help_checks():
 
 IMG = os.path.join(IMAGES, '101_1.pgm')
 DRAWN = os.path.join(WORK, 'drawn.bmp')  # a 24-bit BMP, as display writes
+TWINS = os.path.join(WORK, 'twins')  # 101_1.pgm and 101_01.pgm: two images of one sample
 # argv, expected exit status, pattern of the one stderr line.
 CASES = [
     ([EVAL], 2, r'^usage:'),
@@ -86,6 +90,7 @@ CASES = [
     ([EVAL, 'extract', IMAGES], 2, r'^ridgel-eval extract: expected DIR OUTDIR'),
     ([EVAL, 'extract', '/nonexistent/dir', OUT], 1, r'^ridgel-eval extract: cannot read folder /nonexistent/dir'),
     ([EVAL, 'extract', WORK + '/templates', OUT], 1, r'^ridgel-eval extract: no FFF_I\.pgm or FFF_I\.bmp images in '),
+    ([EVAL, 'extract', TWINS, OUT], 1, r'^ridgel-eval extract: .*/101_0?1\.pgm and .*/101_0?1\.pgm are both finger 101, impression 1$'),
     ([EVAL, 'match', TEMPLATES, '--protocol', 'bogus'], 2, r"^ridgel-eval match: --protocol must be fvc or all, not 'bogus'$"),
     ([EVAL, 'match', TEMPLATES, '--threads', 'x'], 2, r'^ridgel-eval match: --threads needs an integer in 0\.\.32'),
     ([EVAL, 'match', '/nonexistent/dir'], 1, r'^ridgel-eval match: cannot read folder /nonexistent/dir'),

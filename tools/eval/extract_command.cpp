@@ -166,6 +166,15 @@ int runExtract(const std::vector<std::string>& args) {
   std::vector<tools::SampleFile> samples;
   if (!tools::listSampleFiles(inDir, {"pgm", "bmp"}, &samples, &error)) return tools::inputFailed(spec, error);
   if (samples.empty()) return tools::inputFailed(spec, "no FFF_I.pgm or FFF_I.bmp images in " + inDir);
+  // Two images of one sample would write, or delete, each other's template.
+  for (std::size_t i = 1; i < samples.size(); ++i) {
+    const tools::SampleFile& a = samples[i - 1];
+    const tools::SampleFile& b = samples[i];
+    if (a.finger == b.finger && a.impression == b.impression) {
+      return tools::inputFailed(spec, a.path + " and " + b.path + " are both finger " + std::to_string(a.finger) +
+                                          ", impression " + std::to_string(a.impression));
+    }
+  }
   std::error_code ec;
   std::filesystem::create_directories(outDir, ec);
   if (ec) return tools::inputFailed(spec, "cannot create " + outDir + ": " + ec.message());
