@@ -21,7 +21,8 @@ const tools::CommandSpec kIdentifySpec = {
     "ridgel-eval identify",
     "TEMPLATEDIR [--threads N]",
     "1:N speed and rank-1 rate: each FFF_I.tpt template of TEMPLATEDIR is prepared once as the\n"
-    "query (RdIdentifyPrepare) and identified against all the others (RdIdentify).\n"
+    "query (RdIdentifyPrepare) and identified against all the others (RdIdentify). Failed\n"
+    "preparations and identifications are counted by code, with the templates named.\n"
     "  --threads N   " RIDGEL_THREADS_HELP
     "Progress goes to standard error when it is a terminal.\n"
     "Exit status: 0 done, 1 TEMPLATEDIR unusable, fewer than two templates or every\n"

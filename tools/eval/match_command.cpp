@@ -24,7 +24,8 @@ const tools::CommandSpec kMatchSpec = {
     "TEMPLATEDIR [--protocol fvc|all] [--scores FILE] [--threads N]",
     "Verifies pairs of the FFF_I.tpt templates that extract wrote and reports EER, FMR100,\n"
     "FMR1000, ZeroFMR, score quantiles and verifications per second. Samples listed in\n"
-    "TEMPLATEDIR/failed.txt take part as rejections (score 0).\n"
+    "TEMPLATEDIR/failed.txt take part as rejections (score 0). Failed verifications are counted\n"
+    "by code, with the templates that fail even against themselves (or the pairs) named.\n"
     "  --protocol fvc  (default) genuine: every pair of impressions of one finger; impostor:\n"
     "                  impression 1 of each finger against impression 1 of every other finger\n"
     "  --protocol all  genuine as fvc; impostor: every impression against every impression of\n"
