@@ -34,8 +34,8 @@ db1="$data/fvc2002/DB1_B"
 if [ -d "$db1" ]; then
   echo
   echo "== Evaluation on FVC2002 DB1_B (FVC protocol) =="
-  "$build/tools/ridgel-eval" extract "$db1" "$work/db1_b" --threads "$jobs" | sed -n '/^summary/,$p'
-  "$build/tools/ridgel-eval" match "$work/db1_b" --protocol fvc --threads "$jobs"
+  "$build/tools/ridgel-eval" extract "$db1" "$work/db1_b" | sed -n '/^summary/,$p'
+  "$build/tools/ridgel-eval" match "$work/db1_b" --protocol fvc
 else
   echo
   echo "(FVC2002 DB1_B not found at $db1: evaluation on real fingerprints skipped)"

@@ -2,10 +2,15 @@
 """Runs the command-line tools as a user would and checks what they answer:
 --help and -h of every command, a table of bad arguments and unusable inputs
 (exit status and the one error line), the error lines of display, the
-scramble script on bad input, and the progress line of extract on a terminal
-and in a pipe.
+scramble script on bad input, extract into a folder it cannot write and into
+one used before, each template format on a print without segments, match and
+identify on a broken template, options written --name=value, and the progress
+line of extract on a terminal and in a pipe. Checks that the data at hand
+cannot show are listed as SKIPPED after the count of failures.
 
-    tool_command_lines_test.py EVAL SYNTH DEMO SCRAMBLE_PY WORKDIR
+    tool_command_lines_test.py EVAL SYNTH DEMO SCRAMBLE_PY WORKDIR DATADIR
+
+DATADIR is the shared real-data folder; $RIDGEL_DATA_DIR wins.
 """
 import os
 import pty
@@ -16,11 +21,13 @@ import shutil
 import subprocess
 import sys
 
-EVAL, SYNTH, DEMO, SCRAMBLE, WORK = sys.argv[1:6]
+EVAL, SYNTH, DEMO, SCRAMBLE, WORK, DATA = sys.argv[1:7]
+DATA = os.environ.get('RIDGEL_DATA_DIR') or DATA
 IMAGES = os.path.join(WORK, 'images')
 TEMPLATES = os.path.join(WORK, 'templates')
 OUT = os.path.join(WORK, 'out')  # never written by a refused command line
 failures = []
+skipped = []
 
 
 def run(argv):
@@ -45,6 +52,13 @@ def setup():
         f.write(b'P5\n200 200\n255\n' + bytes(rng.randrange(256) for _ in range(200 * 200)))
     with open(os.path.join(WORK, 'text.bmp'), 'w') as f:
         f.write('not a template\n')
+    with open(os.path.join(WORK, 'deep.pgm'), 'wb') as f:  # 16-bit samples
+        f.write(b'P5\n200 200\n65535\n' + bytes(2 * 200 * 200))
+    rc, _, err = run([EVAL, 'display', os.path.join(IMAGES, '101_1.pgm'), os.path.join(WORK, 'drawn.bmp')])
+    assert rc == 0, err
+    os.makedirs(os.path.join(WORK, 'twins'))
+    for name in ('101_1.pgm', '101_01.pgm'):
+        shutil.copy(os.path.join(IMAGES, '101_1.pgm'), os.path.join(WORK, 'twins', name))
 
 
 def help_checks():
@@ -60,6 +74,8 @@ def help_checks():
 
 
 IMG = os.path.join(IMAGES, '101_1.pgm')
+DRAWN = os.path.join(WORK, 'drawn.bmp')  # a 24-bit BMP, as display writes
+TWINS = os.path.join(WORK, 'twins')  # 101_1.pgm and 101_01.pgm: two images of one sample
 # argv, expected exit status, pattern of the one stderr line.
 CASES = [
     ([EVAL], 2, r'^usage:'),
@@ -67,17 +83,22 @@ CASES = [
     ([EVAL, 'extract', IMAGES, OUT, '--format', '999'], 2,
      r"^ridgel-eval extract: --format must be 0, 1, 2, 3, 100, 200 or 201, not '999'$"),
     ([EVAL, 'extract', IMAGES, OUT, '--res', '10'], 2, r"^ridgel-eval extract: --res needs an integer in 50\.\.5000, not '10'$"),
-    ([EVAL, 'extract', IMAGES, OUT, '--threads', '-1'], 2, r'^ridgel-eval extract: --threads needs an integer in 0\.\.1024'),
+    ([EVAL, 'extract', IMAGES, OUT, '--threads', '-1'], 2, r"^ridgel-eval extract: --threads needs an integer in 0\.\.32, not '-1'$"),
+    # Above the contexts the library has: refused, with the bound the help gives.
+    ([EVAL, 'extract', IMAGES, OUT, '--threads=100'], 2, r"^ridgel-eval extract: --threads needs an integer in 0\.\.32, not '100'$"),
+    ([EVAL, 'extract', IMAGES, OUT, '--res='], 2, r"^ridgel-eval extract: --res needs an integer in 50\.\.5000, not ''$"),
+    ([EVAL, 'extract', IMAGES, OUT, '--bogus=1'], 2, r'^ridgel-eval extract: unknown option --bogus \(usage: '),
     ([EVAL, 'extract', IMAGES, OUT, '--threads'], 2, r'^ridgel-eval extract: --threads needs a value$'),
     ([EVAL, 'extract', IMAGES, OUT, '--bogus', '1'], 2, r'^ridgel-eval extract: unknown option --bogus \(usage: ridgel-eval extract DIR OUTDIR'),
     ([EVAL, 'extract', IMAGES], 2, r'^ridgel-eval extract: expected DIR OUTDIR'),
     ([EVAL, 'extract', '/nonexistent/dir', OUT], 1, r'^ridgel-eval extract: cannot read folder /nonexistent/dir'),
     ([EVAL, 'extract', WORK + '/templates', OUT], 1, r'^ridgel-eval extract: no FFF_I\.pgm or FFF_I\.bmp images in '),
+    ([EVAL, 'extract', TWINS, OUT], 1, r'^ridgel-eval extract: .*/101_0?1\.pgm and .*/101_0?1\.pgm are both finger 101, impression 1$'),
     ([EVAL, 'match', TEMPLATES, '--protocol', 'bogus'], 2, r"^ridgel-eval match: --protocol must be fvc or all, not 'bogus'$"),
-    ([EVAL, 'match', TEMPLATES, '--threads', 'x'], 2, r'^ridgel-eval match: --threads needs an integer in 0\.\.1024'),
+    ([EVAL, 'match', TEMPLATES, '--threads', 'x'], 2, r'^ridgel-eval match: --threads needs an integer in 0\.\.32'),
     ([EVAL, 'match', '/nonexistent/dir'], 1, r'^ridgel-eval match: cannot read folder /nonexistent/dir'),
     ([EVAL, 'match', TEMPLATES, '--scores', '/nonexistent/scores.csv'], 1,
-     r'^ridgel-eval match: cannot create /nonexistent/scores\.csv$'),
+     r'^ridgel-eval match: cannot create /nonexistent/scores\.csv: No such file or directory$'),
     ([EVAL, 'identify', TEMPLATES, 'extra'], 2, r'^ridgel-eval identify: expected TEMPLATEDIR'),
     ([EVAL, 'identify', IMAGES], 1, r'^ridgel-eval identify: fewer than two FFF_I\.tpt templates in '),
     ([EVAL, 'enroll', IMAGES, '--samples', '2'], 2, r'^ridgel-eval enroll: --samples needs an integer in 3\.\.20'),
@@ -92,7 +113,16 @@ CASES = [
     ([DEMO, IMAGES, '--res', '0'], 2, r'^ridgel-demo: --res needs an integer in 50\.\.5000'),
     ([DEMO, '/nonexistent/dir'], 1, r'^ridgel-demo: cannot read folder /nonexistent/dir'),
     # display: every line names the file it is about; only BMP is written.
-    ([EVAL, 'display', '/nonexistent.pgm', OUT + '.bmp'], 1, r'^ridgel-eval display: cannot open /nonexistent\.pgm$'),
+    ([EVAL, 'display', '/nonexistent.pgm', OUT + '.bmp'], 1,
+     r'^ridgel-eval display: cannot open /nonexistent\.pgm: No such file or directory$'),
+    ([EVAL, 'display', IMG, '/nonexistent/d.bmp'], 1,
+     r'^ridgel-eval display: cannot create /nonexistent/d\.bmp: No such file or directory$'),
+    # Images the tools do not read give the image's own reason, also as --against.
+    ([EVAL, 'display', DRAWN, OUT + '.bmp'], 1, r'^ridgel-eval display: .*drawn\.bmp: only 8-bit palette BMP files are read$'),
+    ([EVAL, 'display', IMG, OUT + '.bmp', '--against', DRAWN], 1,
+     r'^ridgel-eval display: .*drawn\.bmp: only 8-bit palette BMP files are read$'),
+    ([EVAL, 'display', os.path.join(WORK, 'deep.pgm'), OUT + '.bmp'], 1,
+     r'^ridgel-eval display: .*deep\.pgm: PGM maxval must be 1\.\.255 \(8-bit only\)$'),
     ([EVAL, 'display', IMG, OUT + '.png'], 2, r'^ridgel-eval display: .*out\.png: only BMP output is written'),
     ([EVAL, 'display', os.path.join(WORK, 'noise.pgm'), OUT + '.bmp'], 1,
      r'^ridgel-eval display: .*noise\.pgm: extraction failed: -1\d\d \(RD_ERROR_'),
@@ -101,7 +131,7 @@ CASES = [
     ([EVAL, 'display', IMG, OUT + '.bmp', '--against', os.path.join(WORK, 'text.bmp')], 1,
      r'^ridgel-eval display: .*text\.bmp: .*-8 \(RD_ERROR_INVALID_TEMPLATE\)$'),
     ([EVAL, 'display', IMG, OUT + '.bmp', '--against', '/nonexistent.tpt'], 1,
-     r'^ridgel-eval display: cannot open /nonexistent\.tpt$'),
+     r'^ridgel-eval display: cannot open /nonexistent\.tpt: No such file or directory$'),
     # The scramble script: one line, no traceback.
     ([sys.executable, SCRAMBLE, '/nonexistent.bmp', OUT + '.bmp'], 1,
      r'^scramble_bmp\.py: /nonexistent\.bmp: cannot read: No such file or directory$'),
@@ -176,16 +206,171 @@ def scores_file_check():
         check(later, 'scores line %r' % line)
 
 
+def stems(folder, extension):
+    """The FFF_I names of the files (not folders) of a folder with that extension."""
+    return sorted(n[:-len(extension)] for n in os.listdir(folder)
+                  if n.endswith(extension) and os.path.isfile(os.path.join(folder, n)))
+
+
+def read_lines(path):
+    with open(path) as f:
+        return f.read().splitlines()
+
+
+def unwritable_outdir_checks():
+    # Every template name and failed.txt taken by a folder: nothing is written and nothing claims it was.
+    images = stems(IMAGES, '.pgm')
+    taken = os.path.join(WORK, 'taken')
+    for stem in images + ['failed']:
+        os.makedirs(os.path.join(taken, stem + ('.txt' if stem == 'failed' else '.tpt')))
+    rc, out, err = run([EVAL, 'extract', IMAGES, taken])
+    check(rc == 1 and 'summary: %d images, 0 templates written to %s, %d failed' % (len(images), taken, len(images)) in out,
+          'extract into taken names: exit %d, %r' % (rc, out[-600:]))
+    check(len(re.findall(r'NOT WRITTEN: cannot create .*\.tpt: Is a directory$', out, re.M)) == len(images),
+          'extract into taken names: every row says why it was not written: %r' % out)
+    errors = err.splitlines()
+    check(len(errors) == 2 and re.match(r'^ridgel-eval extract: %d templates not written \(101_1, .* and \d+ more\): '
+                                        r'cannot create .*101_1\.tpt: Is a directory$' % len(images), errors[0])
+          and re.match(r'^ridgel-eval extract: cannot create .*failed\.txt: Is a directory$', errors[1]),
+          'extract into taken names: error lines %r' % err)
+
+    # One name taken: the other templates are written, the run fails, and failed.txt names the missing one.
+    one = os.path.join(WORK, 'one_taken')
+    os.makedirs(os.path.join(one, '101_1.tpt'))
+    rc, out, err = run([EVAL, 'extract', IMAGES, one])
+    check(rc == 1 and 'summary: %d images, %d templates written to %s, 1 failed' % (len(images), len(images) - 1, one) in out
+          and re.match(r'^ridgel-eval extract: 1 templates not written \(101_1\): cannot create ', err)
+          and stems(one, '.tpt') == images[1:] and read_lines(os.path.join(one, 'failed.txt')) == ['101_1 not-written'],
+          'extract with one name taken: exit %d, %r, %r' % (rc, out[-400:], err))
+
+
+def reused_outdir_checks():
+    # Extracting again into a folder of templates: an image that became unreadable loses its
+    # template; the template of an image no longer in DIR is left as it is; the run, with some
+    # images failed and the others written, exits 0.
+    images = os.path.join(WORK, 'reused_images')
+    folder = os.path.join(WORK, 'reused')
+    shutil.copytree(IMAGES, images)
+    shutil.copytree(TEMPLATES, folder)
+    with open(os.path.join(images, '101_2.pgm'), 'w') as f:
+        f.write('not an image\n')
+    os.remove(os.path.join(images, '102_3.pgm'))
+    rc, out, err = run([EVAL, 'extract', images, folder])
+    check(rc == 0 and re.search(r'^101_2 +not read: ', out, re.M) is not None,
+          'extract again, one image unreadable: exit %d, %r' % (rc, err))
+    check(stems(folder, '.tpt') == ['101_1', '101_3', '102_1', '102_2', '102_3'],
+          'extract again: templates %r' % stems(folder, '.tpt'))
+    check(read_lines(os.path.join(folder, 'failed.txt')) == ['101_2 unreadable'],
+          'extract again: failed.txt %r' % read_lines(os.path.join(folder, 'failed.txt')))
+    # match scores the unreadable image as a rejection, not with its old template.
+    rc, out, err = run([EVAL, 'match', folder])
+    check(rc == 0 and '2 pairs with a failed extraction, scored 0' in out, 'match after extract again: %r' % out)
+
+
+def pgm_pixels(path):
+    with open(path, 'rb') as f:
+        data = f.read()
+    m = re.match(rb'P5\s+(\d+)\s+(\d+)\s+255\s', data)
+    width, height = int(m.group(1)), int(m.group(2))
+    return width, height, data[m.end():m.end() + width * height]
+
+
+def write_pgm(path, width, height, pixels):
+    with open(path, 'wb') as f:
+        f.write(b'P5\n%d %d\n255\n' % (width, height) + pixels)
+
+
+def corner_image(folder):
+    """A 128 x 128 corner of a print, with a few minutiae and no segments, as 101_1.pgm in
+    folder: the top right corner of DB1_B 101_1, or without the data the top left corner of
+    a synthetic print. Returns what it is."""
+    source = os.path.join(DATA, 'fvc2002', 'DB1_B', '101_1.pgm')
+    what = 'the top right corner of DB1_B 101_1'
+    if not os.path.exists(source):
+        prints = os.path.join(WORK, 'corner_source')
+        rc, _, err = run([SYNTH, prints, '--fingers', '5', '--impressions', '1', '--seed', '3'])
+        check(rc == 0, 'ridgel-synth: %r' % err)
+        source = os.path.join(prints, '105_1.pgm')
+        what = 'the top left corner of synthetic print 105_1 (no FVC data at %s)' % DATA
+    width, height, pixels = pgm_pixels(source)
+    left = width - 128 if 'right' in what else 0
+    corner = b''.join(pixels[y * width + left:y * width + left + 128] for y in range(128))
+    os.makedirs(folder)
+    write_pgm(os.path.join(folder, '101_1.pgm'), 128, 128, corner)
+    return what
+
+
+def format_checks():
+    # Each format gets what the library gives in it: formats 1 and 3 (0 is stored as 1) need
+    # segments, format 2 and the records do not, so on a print with a few minutiae and no
+    # segments format 2 succeeds where format 3 answers -115.
+    images = os.path.join(WORK, 'corner')
+    what = corner_image(images)
+    results = {}
+    for fmt in ('0', '1', '2', '3', '100', '200', '201'):
+        folder = os.path.join(WORK, 'corner_%s' % fmt)
+        rc, out, err = run([EVAL, 'extract', images, folder, '--format', fmt])
+        row = re.search(r'^101_1 +128x128 +(\d|failed: -\d+)', out, re.M)
+        results[fmt] = (rc, row.group(1) if row else None, os.path.exists(os.path.join(folder, '101_1.tpt')))
+    if results['3'][1] != 'failed: -115':
+        skipped.append('format 2 where format 3 fails: %s extracts in format 3 (%r)' % (what, results['3']))
+        return
+    for fmt, (rc, row, written) in sorted(results.items()):
+        if fmt in ('0', '1', '3'):
+            check(rc == 1 and row == 'failed: -115' and not written, '--format %s on %s: %r' % (fmt, what, results[fmt]))
+        else:
+            check(rc == 0 and row is not None and row.isdigit() and written,
+                  '--format %s on %s: %r' % (fmt, what, results[fmt]))
+    if results['2'][2]:
+        with open(os.path.join(WORK, 'corner_2', '101_1.tpt'), 'rb') as f:
+            record = f.read()
+        check(record[:3] == b'\xa7\xff\x02' and len(record) == 8 + 3 * record[7], 'format 2 record %r' % record)
+
+
+def broken_template_checks():
+    # A template file no format reads is named where the failures are counted.
+    folder = os.path.join(WORK, 'broken')
+    shutil.copytree(TEMPLATES, folder)
+    with open(os.path.join(folder, '101_2.tpt'), 'wb') as f:
+        f.write(b'not a template')
+    rc, out, err = run([EVAL, 'match', folder])
+    lines = re.findall(r'^  \d+ verifications failed with .*$', out, re.M)
+    check(rc == 0 and lines and all(re.match(r'^  \d+ verifications failed with -\d+ \(RD_ERROR_\w+\), scored 0; '
+                                             r'the templates that fail: 101_2$', l) for l in lines),
+          'match with a broken template: exit %d, %r' % (rc, out))
+    rc, out, err = run([EVAL, 'identify', folder])
+    check(rc == 0 and re.search(r'^  1 queries not prepared: -\d+ \(RD_ERROR_\w+\): 101_2$', out, re.M)
+          and re.search(r'^  \d+ identifications failed: -\d+ \(RD_ERROR_\w+\), with the candidates 101_2$', out, re.M),
+          'identify with a broken template: exit %d, %r' % (rc, out))
+
+
+def option_checks():
+    # --option=value as well as --option value; more threads than images are reported.
+    rc, out, err = run([EVAL, 'extract', IMAGES, os.path.join(WORK, 'res300'), '--res=300', '--threads=8'])
+    check(rc == 0 and 'resolution 300 dpi' in out and 'threads 6 (8 asked; one per image at most)' in out,
+          'extract --res=300 --threads=8: exit %d, %r %r' % (rc, out[:300], err))
+    for command in ('extract', 'match', 'identify'):
+        _, out, _ = run([EVAL, command, '--help'])
+        check(re.search(r'--threads N +0\.\.32, ', out) is not None, '%s --help gives the --threads bound: %r' % (command, out))
+
+
 def main():
     setup()
     help_checks()
     argument_checks()
     scores_file_check()
+    unwritable_outdir_checks()
+    reused_outdir_checks()
+    format_checks()
+    broken_template_checks()
+    option_checks()
     progress_checks()
     shutil.rmtree(WORK, ignore_errors=True)
     for f in failures:
         print('FAILED: ' + f)
     print('%d failures' % len(failures))
+    for s in skipped:
+        print('SKIPPED: ' + s)
     return 1 if failures else 0
 
 

@@ -17,8 +17,6 @@ namespace {
 
 // Zero bytes after a template read from a file.
 constexpr std::size_t kTemplatePadding = 64 * 1024;
-// Contexts the library offers.
-constexpr int kMaxContexts = 32;
 
 struct CodeEntry {
   int code;
@@ -50,11 +48,6 @@ constexpr CodeEntry kCodeNames[] = {
 
 // Offset of the quality byte of a format-3 template.
 constexpr std::size_t kFormat3QualityByte = 3;
-
-bool ownFormat(int format) {
-  return format == RD_TEMPLATE_DEFAULT || format == RD_TEMPLATE_FORMAT1 || format == RD_TEMPLATE_FORMAT2 ||
-         format == RD_TEMPLATE_FORMAT3;
-}
 
 // Runs a call that writes into a buffer of kTemplateCapacity bytes; keeps
 // the bytes written when it succeeds.
@@ -120,30 +113,22 @@ const std::vector<int>& extractFormats() {
   return formats;
 }
 
+bool formatKeepsQualityScore(int format) {
+  return format == RD_TEMPLATE_FORMAT3 || format == RD_TEMPLATE_CLASSIC || format == RD_TEMPLATE_ISO ||
+         format == RD_TEMPLATE_ANSI;
+}
+
 ExtractedTemplate extractTemplate(const std::uint8_t* pixels, int width, int height, int res, int format,
                                   int context) {
   ExtractedTemplate out;
-  const bool viaFormat3 = ownFormat(format);
-  std::vector<std::uint8_t> extracted;
   const auto start = std::chrono::steady_clock::now();
-  out.code = intoBuffer(&extracted, [&](std::uint8_t* tpt, int* size) {
-    return RdExtractEx(pixels, width, height, res, tpt, size, context, viaFormat3 ? RD_TEMPLATE_FORMAT3 : format);
+  out.code = intoBuffer(&out.bytes, [&](std::uint8_t* tpt, int* size) {
+    return RdExtractEx(pixels, width, height, res, tpt, size, context, format);
   });
   out.ms = std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - start).count();
   if (out.code < 0) return out;
-  if (viaFormat3 && extracted.size() > kFormat3QualityByte) out.quality = extracted[kFormat3QualityByte];
-  const std::vector<std::uint8_t> padded = paddedTemplate(extracted);
-  out.bytes = std::move(extracted);
-  if (viaFormat3 && format != RD_TEMPLATE_FORMAT3) {
-    const int converted = intoBuffer(&out.bytes, [&](std::uint8_t* tpt, int* size) {
-      return RdConvertTemplate(padded.data(), tpt, size, context, format);
-    });
-    if (converted != RD_OK) {
-      out.code = converted;
-      return out;
-    }
-  }
-  // The minutia count comes from the template as an ISO record.
+  // The minutia count (and the record's quality) come from the template as an ISO record.
+  const std::vector<std::uint8_t> padded = paddedTemplate(out.bytes);
   std::vector<std::uint8_t> iso;
   int recordQuality = -1;
   if (intoBuffer(&iso, [&](std::uint8_t* tpt, int* size) {
@@ -151,7 +136,19 @@ ExtractedTemplate extractTemplate(const std::uint8_t* pixels, int width, int hei
       }) == RD_OK) {
     readRecordSummary(iso.data(), iso.size(), &out.minutiae, &recordQuality);
   }
-  if (!viaFormat3) out.quality = recordQuality;
+  if (format == RD_TEMPLATE_FORMAT3) {
+    if (out.bytes.size() > kFormat3QualityByte) out.quality = out.bytes[kFormat3QualityByte];
+  } else if (formatKeepsQualityScore(format)) {
+    out.quality = recordQuality;
+  } else {
+    std::vector<std::uint8_t> record;
+    int ignored = -1;
+    if (intoBuffer(&record, [&](std::uint8_t* tpt, int* size) {
+          return RdExtractEx(pixels, width, height, res, tpt, size, context, RD_TEMPLATE_ISO);
+        }) >= 0) {
+      readRecordSummary(record.data(), record.size(), &ignored, &out.quality);
+    }
+  }
   return out;
 }
 
@@ -183,7 +180,7 @@ std::vector<std::uint8_t> paddedTemplate(std::vector<std::uint8_t> bytes) {
 int resolveThreadCount(int requested) {
   int n = requested;
   if (n <= 0) n = static_cast<int>(std::thread::hardware_concurrency());
-  return std::clamp(n, 1, kMaxContexts);
+  return std::clamp(n, 1, kMaxThreads);
 }
 
 }  // namespace ridgel::tools

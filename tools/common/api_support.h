@@ -15,6 +15,10 @@ namespace ridgel::tools {
 constexpr int kMinResolution = 50;
 constexpr int kMaxResolution = 5000;
 
+// Contexts the library offers, so the most worker threads a tool runs
+// (one context each). The commands' help texts say "0..32".
+constexpr int kMaxThreads = 32;
+
 // Room for one template of any format the library writes.
 constexpr int kTemplateCapacity = 64 * 1024;
 
@@ -54,17 +58,22 @@ const std::vector<int>& extractFormats();
 
 // One extraction with what the tools report about it.
 struct ExtractedTemplate {
-  int code = 0;                     // quality class 0..2, or the failing call's negative code
-  std::vector<std::uint8_t> bytes;  // the template in the requested format, not padded
+  int code = 0;                     // RdExtractEx's result: quality class 0..2 or a negative code
+  std::vector<std::uint8_t> bytes;  // the template RdExtractEx wrote, not padded
   int quality = -1;                 // the extractor's quality score 0..100; -1 unknown
   int minutiae = -1;                // -1 unknown
   double ms = 0.0;                  // time inside RdExtractEx
 };
 
-// Extracts a grey image (width x height bytes) on `context` into `format`.
-// The library's own formats carry no quality score, so they are extracted in
-// format 3, which keeps it, and converted; the classic, ISO and ANSI records
-// carry the score themselves.
+// True for the formats that keep the extractor's quality score: format 3,
+// the classic format and the ISO and ANSI records.
+bool formatKeepsQualityScore(int format);
+
+// Extracts a grey image (width x height bytes) on `context` with RdExtractEx
+// in `format`: its result and its bytes are the library's own answer for
+// that format. When the format keeps no quality score (formats 0, 1 and 2),
+// the score comes from a second extraction, as an ISO record, which is not
+// timed and whose failure only leaves the score unknown.
 ExtractedTemplate extractTemplate(const std::uint8_t* pixels, int width, int height, int res, int format,
                                   int context);
 
@@ -76,8 +85,8 @@ bool readRecordSummary(const std::uint8_t* record, std::size_t size, int* minuti
 // length never runs past the buffer even on a truncated file.
 std::vector<std::uint8_t> paddedTemplate(std::vector<std::uint8_t> bytes);
 
-// Clamps a requested thread count to 1..32 (one context each); 0 means
-// the number of processors.
+// The threads to run for a --threads value of 0..kMaxThreads: the value,
+// or for 0 the number of processors, at most kMaxThreads.
 int resolveThreadCount(int requested);
 
 }  // namespace ridgel::tools

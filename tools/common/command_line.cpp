@@ -57,6 +57,13 @@ bool CommandLine::getOneOf(const std::string& name, const std::string& fallback,
   return false;
 }
 
+std::string firstNames(const std::vector<std::string>& names, std::size_t shown) {
+  std::string text;
+  for (std::size_t i = 0; i < names.size() && i < shown; ++i) text += (i > 0 ? ", " : "") + names[i];
+  if (names.size() > shown) text += " and " + std::to_string(names.size() - shown) + " more";
+  return text;
+}
+
 std::string listOfChoices(const std::vector<std::string>& choices) {
   std::string text;
   for (std::size_t i = 0; i < choices.size(); ++i) {
@@ -84,12 +91,20 @@ int parseArguments(const CommandSpec& spec, const std::vector<std::string>& args
   for (std::size_t i = 0; i < args.size(); ++i) {
     const std::string& a = args[i];
     if (a.size() > 2 && a.compare(0, 2, "--") == 0) {
-      const std::string name = a.substr(2);
+      // "--name value" or "--name=value".
+      const std::size_t equals = a.find('=');
+      const std::string option = a.substr(0, equals);
+      const std::string name = option.substr(2);
       if (std::find(spec.options.begin(), spec.options.end(), name) == spec.options.end()) {
-        return badArguments(spec, "unknown option " + a + " (usage: " + spec.name + " " + spec.synopsis + ")");
+        return badArguments(spec, "unknown option " + option + " (usage: " + spec.name + " " + spec.synopsis + ")");
       }
-      if (i + 1 >= args.size()) return badArguments(spec, a + " needs a value");
-      cl.options[name] = args[++i];
+      if (equals != std::string::npos) {
+        cl.options[name] = a.substr(equals + 1);
+      } else if (i + 1 < args.size()) {
+        cl.options[name] = args[++i];
+      } else {
+        return badArguments(spec, a + " needs a value");
+      }
     } else {
       cl.positional.push_back(a);
     }

@@ -1,6 +1,7 @@
 // The command lines of the tools: what a command accepts (CommandSpec),
-// positional arguments and "--name value" options, --help / -h, and the
-// one-line error messages and exit statuses every tool shares.
+// positional arguments and "--name value" or "--name=value" options,
+// --help / -h, and the one-line error messages and exit statuses every tool
+// shares.
 #pragma once
 
 #include <cstddef>
@@ -45,7 +46,8 @@ struct CommandLine {
 // parseArguments' result when the command is to run.
 constexpr int kRunCommand = -1;
 
-// Splits args; every "--name" takes the next argument as its value. With
+// Splits args; every "--name" takes the next argument as its value, and
+// "--name=value" the text after the first '='. With
 // --help or -h anywhere, prints the usage on standard output and returns
 // kExitOk. On an unknown option, an option without a value or a wrong
 // number of positional arguments, prints one error line and returns
@@ -66,5 +68,9 @@ inline int inputFailed(const CommandSpec& spec, const std::string& message) {
 
 // "a, b or c".
 std::string listOfChoices(const std::vector<std::string>& choices);
+
+// The first `shown` names and how many more: "a, b, c and 4 more", or
+// "a, b" when there are no more.
+std::string firstNames(const std::vector<std::string>& names, std::size_t shown);
 
 }  // namespace ridgel::tools

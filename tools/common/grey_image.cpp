@@ -2,8 +2,10 @@
 // BMP fields are little-endian and read byte by byte.
 #include "common/grey_image.h"
 
+#include <cerrno>
 #include <cstdio>
 #include <memory>
+#include <system_error>
 
 namespace ridgel::tools {
 
@@ -13,6 +15,9 @@ bool fail(std::string* error, const std::string& text) {
   if (error != nullptr) *error = text;
   return false;
 }
+
+// The system's text for an errno value: "No such file or directory".
+std::string systemErrorText(int code) { return std::generic_category().message(code); }
 
 // A cursor over a byte range that refuses to read past its end.
 class ByteReader {
@@ -167,7 +172,7 @@ bool decodeBmp(const std::uint8_t* data, std::size_t size, GreyImage* out, std::
 bool readFileBytes(const std::string& path, std::size_t maxBytes, std::vector<std::uint8_t>* out,
                    std::string* error) {
   std::unique_ptr<std::FILE, int (*)(std::FILE*)> f(std::fopen(path.c_str(), "rb"), std::fclose);
-  if (!f) return fail(error, "cannot open " + path);
+  if (!f) return fail(error, "cannot open " + path + ": " + systemErrorText(errno));
   std::vector<std::uint8_t> bytes;
   std::uint8_t chunk[65536];
   for (;;) {
@@ -176,7 +181,7 @@ bool readFileBytes(const std::string& path, std::size_t maxBytes, std::vector<st
     if (bytes.size() + n > maxBytes) return fail(error, path + " is larger than the tool accepts");
     bytes.insert(bytes.end(), chunk, chunk + n);
   }
-  if (std::ferror(f.get())) return fail(error, "cannot read " + path);
+  if (std::ferror(f.get())) return fail(error, "cannot read " + path + ": " + systemErrorText(errno));
   *out = std::move(bytes);
   return true;
 }
@@ -184,27 +189,38 @@ bool readFileBytes(const std::string& path, std::size_t maxBytes, std::vector<st
 bool writeFileBytes(const std::string& path, const std::uint8_t* data, std::size_t size,
                     std::string* error) {
   std::FILE* f = std::fopen(path.c_str(), "wb");
-  if (f == nullptr) return fail(error, "cannot create " + path);
-  const bool ok = size == 0 || std::fwrite(data, 1, size, f) == size;
+  if (f == nullptr) return fail(error, "cannot create " + path + ": " + systemErrorText(errno));
+  const bool written = size == 0 || std::fwrite(data, 1, size, f) == size;
+  const int writeErrno = errno;
   const bool closed = std::fclose(f) == 0;
-  if (!ok || !closed) return fail(error, "cannot write " + path);
+  if (written && closed) return true;
+  const std::string reason = systemErrorText(written ? errno : writeErrno);
+  std::remove(path.c_str());  // no truncated file is left behind
+  return fail(error, "cannot write " + path + ": " + reason);
+}
+
+bool looksLikeImage(const std::vector<std::uint8_t>& bytes) {
+  return bytes.size() >= 2 && ((bytes[0] == 'P' && bytes[1] == '5') || (bytes[0] == 'B' && bytes[1] == 'M'));
+}
+
+bool decodeImageFile(const std::string& path, const std::vector<std::uint8_t>& bytes, GreyImage* out,
+                     std::string* error) {
+  std::string why;
+  bool ok = false;
+  if (!looksLikeImage(bytes)) {
+    why = "neither a binary PGM nor a BMP file";
+  } else if (bytes[0] == 'P') {
+    ok = decodePgm(bytes.data(), bytes.size(), out, &why);
+  } else {
+    ok = decodeBmp(bytes.data(), bytes.size(), out, &why);
+  }
+  if (!ok) return fail(error, path + ": " + why);
   return true;
 }
 
 bool loadImageFile(const std::string& path, GreyImage* out, std::string* error) {
   std::vector<std::uint8_t> bytes;
-  if (!readFileBytes(path, kMaxImageFileBytes, &bytes, error)) return false;
-  std::string why;
-  bool ok = false;
-  if (bytes.size() >= 2 && bytes[0] == 'P' && bytes[1] == '5') {
-    ok = decodePgm(bytes.data(), bytes.size(), out, &why);
-  } else if (bytes.size() >= 2 && bytes[0] == 'B' && bytes[1] == 'M') {
-    ok = decodeBmp(bytes.data(), bytes.size(), out, &why);
-  } else {
-    why = "neither a binary PGM nor a BMP file";
-  }
-  if (!ok) return fail(error, path + ": " + why);
-  return true;
+  return readFileBytes(path, kMaxImageFileBytes, &bytes, error) && decodeImageFile(path, bytes, out, error);
 }
 
 bool savePgm(const std::string& path, const GreyImage& image, std::string* error) {

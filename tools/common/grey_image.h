@@ -34,6 +34,14 @@ bool decodePgm(const std::uint8_t* data, std::size_t size, GreyImage* out, std::
 // pixel becomes the grey level of its palette entry.
 bool decodeBmp(const std::uint8_t* data, std::size_t size, GreyImage* out, std::string* error);
 
+// True when the bytes begin as an image file the tools read: "P5" or "BM".
+bool looksLikeImage(const std::vector<std::uint8_t>& bytes);
+
+// Decodes the bytes of an image file by their first bytes; the error
+// names the file ("PATH: only 8-bit palette BMP files are read").
+bool decodeImageFile(const std::string& path, const std::vector<std::uint8_t>& bytes, GreyImage* out,
+                     std::string* error);
+
 // Reads a file and decodes it by its first bytes ("P5" or "BM").
 bool loadImageFile(const std::string& path, GreyImage* out, std::string* error);
 
@@ -45,11 +53,13 @@ bool savePgm(const std::string& path, const GreyImage& image, std::string* error
 bool saveRgbBmp(const std::string& path, int width, int height, const std::vector<std::uint8_t>& rgb,
                 std::string* error);
 
-// Reads a whole file of at most maxBytes.
+// Reads a whole file of at most maxBytes. Errors name the file and give
+// the system's reason ("cannot open PATH: No such file or directory").
 bool readFileBytes(const std::string& path, std::size_t maxBytes, std::vector<std::uint8_t>* out,
                    std::string* error);
 
-// Writes bytes to a file, replacing it.
+// Writes bytes to a file, replacing it; a file that could not be written
+// whole is removed. Errors name the file and give the system's reason.
 bool writeFileBytes(const std::string& path, const std::uint8_t* data, std::size_t size,
                     std::string* error);
 

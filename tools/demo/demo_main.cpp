@@ -78,8 +78,8 @@ void extractAll(std::vector<Sample>& samples, int res, Tally& tally) {
         image.pixels.data(), image.width, image.height, res, RD_TEMPLATE_DEFAULT, 0);
     tally.note(t.code);
     if (t.code < 0) {
-      std::printf("  %-8s %dx%d  RdExtractEx returned %s\n", s.file.stem.c_str(), image.width, image.height,
-                  describeCode(t.code).c_str());
+      std::printf("  %-8s %dx%d  RdExtractEx (format %d) returned %s\n", s.file.stem.c_str(), image.width,
+                  image.height, RD_TEMPLATE_DEFAULT, describeCode(t.code).c_str());
       continue;
     }
     s.tpt = ridgel::tools::paddedTemplate(t.bytes);

@@ -40,34 +40,31 @@ bool hasBmpExtension(const std::string& path) {
 
 // The template of an image file (extracted on `context`) or, when
 // templateAllowed and the file is no image, the file's bytes, zero padded.
-// Empty, with *error naming the file, on failure.
+// A file that begins as an image ("P5" or "BM") is read as one, so its
+// error is the image's own. Empty, with *error naming the file, on failure.
 std::vector<std::uint8_t> templateOf(const std::string& path, int res, int context, bool templateAllowed,
                                      tools::GreyImage* image, std::string* error) {
-  std::string imageError;
-  tools::GreyImage loaded;
-  if (tools::loadImageFile(path, &loaded, &imageError)) {
-    std::vector<std::uint8_t> tpt(tools::kTemplateCapacity);
-    int size = tools::kTemplateCapacity;
-    const int q = RdExtract(loaded.pixels.data(), loaded.width, loaded.height, res, tpt.data(), &size, context);
-    if (q < 0) {
-      *error = path + ": extraction failed: " + describeCode(q);
+  std::vector<std::uint8_t> bytes;
+  if (!tools::readFileBytes(path, tools::kMaxImageFileBytes, &bytes, error)) return {};
+  if (templateAllowed && !tools::looksLikeImage(bytes)) {
+    if (bytes.size() > static_cast<std::size_t>(tools::kTemplateCapacity)) {
+      *error = path + ": neither a binary PGM, a BMP file nor a template (larger than any template)";
       return {};
     }
-    tpt.resize(static_cast<std::size_t>(std::clamp(size, 0, tools::kTemplateCapacity)));
-    *image = std::move(loaded);
-    return tools::paddedTemplate(std::move(tpt));
+    return tools::paddedTemplate(std::move(bytes));
   }
-  std::vector<std::uint8_t> bytes;
-  std::string fileError;
-  if (!tools::readFileBytes(path, tools::kTemplateCapacity, &bytes, &fileError)) {
-    *error = fileError;  // names the file
+  tools::GreyImage loaded;
+  if (!tools::decodeImageFile(path, bytes, &loaded, error)) return {};
+  std::vector<std::uint8_t> tpt(tools::kTemplateCapacity);
+  int size = tools::kTemplateCapacity;
+  const int q = RdExtract(loaded.pixels.data(), loaded.width, loaded.height, res, tpt.data(), &size, context);
+  if (q < 0) {
+    *error = path + ": extraction failed: " + describeCode(q);
     return {};
   }
-  if (!templateAllowed) {
-    *error = imageError;  // names the file
-    return {};
-  }
-  return tools::paddedTemplate(std::move(bytes));
+  tpt.resize(static_cast<std::size_t>(std::clamp(size, 0, tools::kTemplateCapacity)));
+  *image = std::move(loaded);
+  return tools::paddedTemplate(std::move(tpt));
 }
 
 }  // namespace

@@ -26,15 +26,21 @@ const tools::CommandSpec kExtractSpec = {
     "DIR OUTDIR [--res DPI] [--format N] [--threads N]",
     "Extracts every FFF_I.pgm (binary PGM) or FFF_I.bmp (8-bit palette) image of DIR into\n"
     "OUTDIR/FFF_I.tpt, one row per image (quality class, the extractor's quality score 0..100,\n"
-    "minutiae, milliseconds), then a summary. Images that could not be extracted are listed in\n"
-    "OUTDIR/failed.txt, which match scores as rejections.\n"
+    "minutiae, milliseconds), then a summary. Images without a template (not read, not extracted\n"
+    "or not written) are listed in OUTDIR/failed.txt, which match scores as rejections.\n"
+    "A template of OUTDIR left by an earlier run is replaced, or deleted when its image has none\n"
+    "this time; other files of OUTDIR, such as templates of images no longer in DIR, are left as\n"
+    "they are (and match reads them: extract a new set into an empty OUTDIR).\n"
     "  --res DPI     resolution of the images, 50..5000 (default 500)\n"
     "  --format N    template format: 0 (default, stored as 1), 1, 2, 3 (the library's own),\n"
-    "                100 (classic), 200 (ISO/IEC 19794-2), 201 (ANSI INCITS 378)\n"
-    "  --threads N   one library context per thread; 0 (default): one per processor, at most 32\n"
+    "                100 (classic), 200 (ISO/IEC 19794-2), 201 (ANSI INCITS 378); each image\n"
+    "                gets what RdExtractEx gives in that format (formats 0, 1 and 2 keep no\n"
+    "                quality score: it comes from a second extraction, as an ISO record)\n"
+    "  --threads N   " RIDGEL_THREADS_HELP
     "Progress goes to standard error when it is a terminal.\n"
-    "Exit status: 0 done (rows name the images that failed), 1 DIR or OUTDIR unusable or nothing\n"
-    "extracted, 2 bad arguments.\n",
+    "Exit status: 0 every template extracted was written, also when some images failed (their\n"
+    "rows and failed.txt name them); 1 DIR or OUTDIR unusable, a template or failed.txt not\n"
+    "written, an earlier template not deleted, or nothing extracted; 2 bad arguments.\n",
     {"res", "format", "threads"},
     2,
     2};
@@ -49,47 +55,59 @@ struct ExtractRecord {
   std::string loadError;
   int width = 0, height = 0;
   tools::ExtractedTemplate result;
-  std::string writeError;
+  bool written = false;
+  std::string writeError;   // extracted, but the template file was not written
+  std::string removeError;  // no template this run, and an earlier one could not be deleted
 };
 
-// Extracts one image on one context and writes its template file.
+// Deletes the file at path (a template of an earlier run). Nothing there,
+// or a folder, is left as it is. False, with the reason, when a file stays.
+bool removeEarlierTemplate(const std::string& path, std::string* error) {
+  namespace fs = std::filesystem;
+  std::error_code ec;
+  const fs::file_status status = fs::symlink_status(path, ec);
+  if (status.type() == fs::file_type::not_found || fs::is_directory(status)) return true;
+  if (fs::remove(path, ec) || !ec) return true;
+  *error = "cannot delete the earlier " + path + ": " + ec.message();
+  return false;
+}
+
+// Extracts one image on one context and writes its template file; an image
+// without a template from this run keeps none from an earlier run either.
 ExtractRecord extractOne(const tools::SampleFile& sample, const std::string& outDir, int res, int format,
                          int context) {
   ExtractRecord rec;
-  tools::GreyImage image;
-  if (!tools::loadImageFile(sample.path, &image, &rec.loadError)) return rec;
-  rec.loaded = true;
-  rec.width = image.width;
-  rec.height = image.height;
-  rec.result = tools::extractTemplate(image.pixels.data(), image.width, image.height, res, format, context);
   const std::string outPath = outDir + "/" + sample.stem + "." + kTemplateExtension;
-  if (rec.result.code < 0) {
-    std::error_code ec;
-    std::filesystem::remove(outPath, ec);  // no stale template from an earlier run
-    return rec;
+  tools::GreyImage image;
+  if (tools::loadImageFile(sample.path, &image, &rec.loadError)) {
+    rec.loaded = true;
+    rec.width = image.width;
+    rec.height = image.height;
+    rec.result = tools::extractTemplate(image.pixels.data(), image.width, image.height, res, format, context);
+    if (rec.result.code >= 0) {
+      rec.written = tools::writeFileBytes(outPath, rec.result.bytes.data(), rec.result.bytes.size(), &rec.writeError);
+    }
   }
-  tools::writeFileBytes(outPath, rec.result.bytes.data(), rec.result.bytes.size(), &rec.writeError);
+  if (!rec.written) removeEarlierTemplate(outPath, &rec.removeError);
   return rec;
 }
 
 std::string formatRow(const std::string& name, const ExtractRecord& r) {
-  char row[512];
-  if (!r.loaded) {
-    std::snprintf(row, sizeof row, "%-12s not read: %s\n", name.c_str(), r.loadError.c_str());
-    return row;
-  }
+  char row[1024];
   const std::string size = std::to_string(r.width) + "x" + std::to_string(r.height);
   const tools::ExtractedTemplate& t = r.result;
-  if (t.code < 0) {
-    std::snprintf(row, sizeof row, "%-12s %9s  failed: %s  (%.2f ms)\n", name.c_str(), size.c_str(),
+  if (!r.loaded) {
+    std::snprintf(row, sizeof row, "%-12s not read: %s", name.c_str(), r.loadError.c_str());
+  } else if (t.code < 0) {
+    std::snprintf(row, sizeof row, "%-12s %9s  failed: %s  (%.2f ms)", name.c_str(), size.c_str(),
                   describeCode(t.code).c_str(), t.ms);
-    return row;
+  } else {
+    std::snprintf(row, sizeof row, "%-12s %9s %7d %8s %8s %9.2f%s%s", name.c_str(), size.c_str(), t.code,
+                  t.quality >= 0 ? std::to_string(t.quality).c_str() : "?",
+                  t.minutiae >= 0 ? std::to_string(t.minutiae).c_str() : "?", t.ms,
+                  r.written ? "" : "  NOT WRITTEN: ", r.writeError.c_str());
   }
-  std::snprintf(row, sizeof row, "%-12s %9s %7d %8s %8s %9.2f%s%s\n", name.c_str(), size.c_str(), t.code,
-                t.quality >= 0 ? std::to_string(t.quality).c_str() : "?",
-                t.minutiae >= 0 ? std::to_string(t.minutiae).c_str() : "?", t.ms,
-                r.writeError.empty() ? "" : "  NOT WRITTEN: ", r.writeError.c_str());
-  return row;
+  return row + (r.removeError.empty() ? "" : "  EARLIER TEMPLATE KEPT: " + r.removeError) + "\n";
 }
 
 // Prints the rows in sample order, each as soon as the rows before it are done.
@@ -116,6 +134,21 @@ class RowPrinter {
   tools::Progress* progress_;
 };
 
+// The images of one kind of trouble and the first one's reason.
+struct Trouble {
+  std::vector<std::string> names;
+  std::string firstReason;
+  void add(const std::string& name, const std::string& reason) {
+    if (names.empty()) firstReason = reason;
+    names.push_back(name);
+  }
+  // "16 templates not written (101_1, ... and 11 more): cannot create ...".
+  std::string line(const char* what) const {
+    return std::to_string(names.size()) + " " + what + " (" + tools::firstNames(names, kNamesShown) +
+           "): " + firstReason;
+  }
+};
+
 }  // namespace
 
 int runExtract(const std::vector<std::string>& args) {
@@ -123,25 +156,35 @@ int runExtract(const std::vector<std::string>& args) {
   tools::CommandLine cl;
   if (const int status = tools::parseArguments(spec, args, &cl); status != tools::kRunCommand) return status;
   std::string error;
-  int res = 500, format = RD_TEMPLATE_DEFAULT, threads = 0;
+  int res = 500, format = RD_TEMPLATE_DEFAULT, threadsAsked = 0;
   if (!cl.getInt("res", 500, tools::kMinResolution, tools::kMaxResolution, &res, &error) ||
       !cl.getIntOneOf("format", RD_TEMPLATE_DEFAULT, tools::extractFormats(), &format, &error) ||
-      !cl.getInt("threads", 0, 0, kMaxThreadsOption, &threads, &error)) {
+      !readThreadsOption(cl, &threadsAsked, &error)) {
     return tools::badArguments(spec, error);
   }
   const std::string inDir = cl.positional[0], outDir = cl.positional[1];
   std::vector<tools::SampleFile> samples;
   if (!tools::listSampleFiles(inDir, {"pgm", "bmp"}, &samples, &error)) return tools::inputFailed(spec, error);
   if (samples.empty()) return tools::inputFailed(spec, "no FFF_I.pgm or FFF_I.bmp images in " + inDir);
+  // Two images of one sample would write, or delete, each other's template.
+  for (std::size_t i = 1; i < samples.size(); ++i) {
+    const tools::SampleFile& a = samples[i - 1];
+    const tools::SampleFile& b = samples[i];
+    if (a.finger == b.finger && a.impression == b.impression) {
+      return tools::inputFailed(spec, a.path + " and " + b.path + " are both finger " + std::to_string(a.finger) +
+                                          ", impression " + std::to_string(a.impression));
+    }
+  }
   std::error_code ec;
   std::filesystem::create_directories(outDir, ec);
   if (ec) return tools::inputFailed(spec, "cannot create " + outDir + ": " + ec.message());
-  threads = std::min(tools::resolveThreadCount(threads), static_cast<int>(samples.size()));
+  std::string threadsShown;
+  const int threads = chooseThreads(threadsAsked, samples.size(), "image", &threadsShown);
   tools::ContextSet contexts;
   if (contexts.open(threads, &error) != RD_OK) return tools::inputFailed(spec, error);
   printBanner("extract");
-  std::printf("images: %zu in %s, resolution %d dpi, format %d, threads %d\n", samples.size(),
-              inDir.c_str(), res, format, threads);
+  std::printf("images: %zu in %s, resolution %d dpi, format %d, threads %s\n", samples.size(),
+              inDir.c_str(), res, format, threadsShown.c_str());
   std::printf("\n%-12s %9s %7s %8s %8s %9s\n", "image", "size", "class", "quality", "minutiae", "ms");
   std::fflush(stdout);
 
@@ -167,10 +210,12 @@ int runExtract(const std::vector<std::string>& args) {
   std::map<int, int> classes;
   std::map<int, int> failureCodes;
   std::vector<std::string> failedLines;
-  int loadFailures = 0;
+  int loadFailures = 0, extracted = 0, written = 0;
+  Trouble notWritten, earlierKept;
   for (std::size_t i = 0; i < samples.size(); ++i) {
     const ExtractRecord& r = records[i];
     const std::string& name = samples[i].stem;
+    if (!r.removeError.empty()) earlierKept.add(name, r.removeError);
     if (!r.loaded) {
       ++loadFailures;
       failedLines.push_back(name + " unreadable");
@@ -183,26 +228,31 @@ int runExtract(const std::vector<std::string>& args) {
       continue;
     }
     ++classes[r.result.code];
+    ++extracted;
     if (r.result.minutiae >= 0) minutiae.push_back(r.result.minutiae);
+    if (r.written) {
+      ++written;
+    } else {
+      notWritten.add(name, r.writeError);
+      failedLines.push_back(name + " not-written");
+    }
   }
 
   // The failed list lets the match command count these samples as rejected.
-  std::string failedText;
+  std::string failedText, failedListError;
   for (const std::string& line : failedLines) failedText += line + "\n";
-  tools::writeFileBytes(outDir + "/" + kFailedListName,
-                        reinterpret_cast<const std::uint8_t*>(failedText.data()), failedText.size(), &error);
+  tools::writeFileBytes(outDir + "/" + kFailedListName, reinterpret_cast<const std::uint8_t*>(failedText.data()),
+                        failedText.size(), &failedListError);
 
-  const int extracted = static_cast<int>(samples.size()) - loadFailures -
-                        std::accumulate(failureCodes.begin(), failureCodes.end(), 0,
-                                        [](int s, const auto& kv) { return s + kv.second; });
-  std::printf("\nsummary: %zu images, %d templates written to %s, %zu failed\n", samples.size(),
-              extracted, outDir.c_str(), failedLines.size());
+  std::printf("\nsummary: %zu images, %d templates written to %s, %zu failed\n", samples.size(), written,
+              outDir.c_str(), failedLines.size());
   std::printf("  quality class: low %d, medium %d, high %d\n", classes[RD_QUALITY_LOW],
               classes[RD_QUALITY_MEDIUM], classes[RD_QUALITY_HIGH]);
   for (const auto& [code, count] : failureCodes) {
     std::printf("  failed with %s: %d\n", describeCode(code).c_str(), count);
   }
   if (loadFailures > 0) std::printf("  unreadable images: %d\n", loadFailures);
+  if (!notWritten.names.empty()) std::printf("  templates not written: %zu\n", notWritten.names.size());
   if (!minutiae.empty()) {
     std::sort(minutiae.begin(), minutiae.end());
     std::printf("  minutiae per template: mean %.1f, median %.0f, min %.0f, max %.0f\n",
@@ -215,13 +265,24 @@ int runExtract(const std::vector<std::string>& args) {
                 quantile(times, 0.5), std::accumulate(times.begin(), times.end(), 0.0) / times.size(),
                 quantile(times, 0.95));
   }
-  std::printf("  wall time %.2f s, %.1f images/s on %d threads\n", wallSeconds,
-              wallSeconds > 0 ? samples.size() / wallSeconds : 0.0, threads);
+  std::printf("  wall time %.2f s, %.1f images/s on %d threads%s\n", wallSeconds,
+              wallSeconds > 0 ? samples.size() / wallSeconds : 0.0, threads,
+              extracted == 0 || tools::formatKeepsQualityScore(format)
+                  ? ""
+                  : " (each template's image also extracted as an ISO record for its score)");
   if (threads > 1) {
     std::printf("  (times per image were taken with %d extractions running at once; --threads 1 gives one-core times)\n",
                 threads);
   }
-  return extracted > 0 ? tools::kExitOk : tools::kExitFailed;
+  std::fflush(stdout);
+
+  // What leaves OUTDIR other than the rows say fails the run, however many templates were written.
+  std::vector<std::string> problems;
+  if (!notWritten.names.empty()) problems.push_back(notWritten.line("templates not written"));
+  if (!earlierKept.names.empty()) problems.push_back(earlierKept.line("images without a template keep an earlier one"));
+  if (!failedListError.empty()) problems.push_back(failedListError);
+  for (const std::string& problem : problems) tools::inputFailed(spec, problem);
+  return problems.empty() && written > 0 ? tools::kExitOk : tools::kExitFailed;
 }
 
 }  // namespace ridgel::eval

@@ -6,6 +6,7 @@
 #include <cinttypes>
 #include <cstdio>
 #include <map>
+#include <set>
 
 #include "common/api_support.h"
 #include "common/progress.h"
@@ -20,8 +21,9 @@ const tools::CommandSpec kIdentifySpec = {
     "ridgel-eval identify",
     "TEMPLATEDIR [--threads N]",
     "1:N speed and rank-1 rate: each FFF_I.tpt template of TEMPLATEDIR is prepared once as the\n"
-    "query (RdIdentifyPrepare) and identified against all the others (RdIdentify).\n"
-    "  --threads N   one library context per thread; 0 (default): one per processor, at most 32\n"
+    "query (RdIdentifyPrepare) and identified against all the others (RdIdentify). Failed\n"
+    "preparations and identifications are counted by code, with the templates named.\n"
+    "  --threads N   " RIDGEL_THREADS_HELP
     "Progress goes to standard error when it is a terminal.\n"
     "Exit status: 0 done, 1 TEMPLATEDIR unusable, fewer than two templates or every\n"
     "identification failed, 2 bad arguments.\n",
@@ -39,6 +41,7 @@ using tools::describeCode;
 struct alignas(64) WorkerStats {
   std::int64_t identifications = 0;
   double identifySeconds = 0.0;  // time inside RdIdentify
+  std::map<int, std::set<std::size_t>> failedCandidates;  // by code: the candidates RdIdentify refused
   std::map<int, int> errors;
 };
 
@@ -57,8 +60,8 @@ int runIdentify(const std::vector<std::string>& args) {
   tools::CommandLine cl;
   if (const int status = tools::parseArguments(spec, args, &cl); status != tools::kRunCommand) return status;
   std::string error;
-  int threads = 0;
-  if (!cl.getInt("threads", 0, 0, kMaxThreadsOption, &threads, &error)) return tools::badArguments(spec, error);
+  int threadsAsked = 0;
+  if (!readThreadsOption(cl, &threadsAsked, &error)) return tools::badArguments(spec, error);
   const std::string& folder = cl.positional[0];
   std::vector<TemplateEntry> all;
   if (!loadTemplateFolder(folder, &all, &error)) return tools::inputFailed(spec, error);
@@ -70,11 +73,13 @@ int runIdentify(const std::vector<std::string>& args) {
     return tools::inputFailed(spec, std::string("fewer than two FFF_I.") + kTemplateExtension + " templates in " +
                                         folder);
   }
-  threads = std::min(tools::resolveThreadCount(threads), static_cast<int>(t.size()));
+  std::string threadsShown;
+  const int threads = chooseThreads(threadsAsked, t.size(), "template", &threadsShown);
   tools::ContextSet contexts;
   if (contexts.open(threads, &error) != RD_OK) return tools::inputFailed(spec, error);
   printBanner("identify");
-  std::printf("templates: %zu in %s (gallery: all others), threads %d\n", t.size(), folder.c_str(), threads);
+  std::printf("templates: %zu in %s (gallery: all others), threads %s\n", t.size(), folder.c_str(),
+              threadsShown.c_str());
   std::fflush(stdout);
 
   std::vector<WorkerStats> stats(static_cast<std::size_t>(threads));
@@ -105,6 +110,7 @@ int runIdentify(const std::vector<std::string>& args) {
         ++s.identifications;
         if (code < 0) {
           ++s.errors[code];
+          s.failedCandidates[code].insert(c);
           continue;
         }
         if (score > r.bestScore) {
@@ -120,28 +126,38 @@ int runIdentify(const std::vector<std::string>& args) {
   const double wallSeconds = std::chrono::duration<double>(Clock::now() - start).count();
 
   std::int64_t total = 0;
-  std::map<int, int> errors, prepareErrors;
+  std::map<int, int> errors;
+  std::map<int, std::set<std::size_t>> failedCandidates;
+  std::map<int, std::vector<std::string>> prepareErrors;  // by code: the queries not prepared
   std::printf("\n%-7s %16s %10s %16s\n", "thread", "identifications", "seconds", "identifications/s");
   for (int w = 0; w < threads; ++w) {
     const WorkerStats& s = stats[static_cast<std::size_t>(w)];
     total += s.identifications;
     for (const auto& [code, n] : s.errors) errors[code] += n;
+    for (const auto& [code, c] : s.failedCandidates) failedCandidates[code].insert(c.begin(), c.end());
     std::printf("%-7d %16" PRId64 " %10.3f %16.0f\n", w, s.identifications, s.identifySeconds,
                 s.identifySeconds > 0 ? s.identifications / s.identifySeconds : 0.0);
   }
   int withMate = 0, correct = 0;
-  for (const QueryResult& r : results) {
-    if (r.prepareCode < 0) ++prepareErrors[r.prepareCode];
+  for (std::size_t q = 0; q < results.size(); ++q) {
+    const QueryResult& r = results[q];
+    if (r.prepareCode < 0) prepareErrors[r.prepareCode].push_back(t[q].stem);
     if (r.prepareCode < 0 || !r.hasMate) continue;
     ++withMate;
     if (r.rank1Correct) ++correct;
   }
   std::printf("total: %" PRId64 " identifications in %.3f s wall: %.0f identifications/s on %d threads\n",
               total, wallSeconds, wallSeconds > 0 ? total / wallSeconds : 0.0, threads);
-  for (const auto& [code, n] : prepareErrors) {
-    std::printf("  %d queries not prepared: %s\n", n, describeCode(code).c_str());
+  for (const auto& [code, names] : prepareErrors) {
+    std::printf("  %zu queries not prepared: %s: %s\n", names.size(), describeCode(code).c_str(),
+                tools::firstNames(names, kNamesShown).c_str());
   }
-  for (const auto& [code, n] : errors) std::printf("  %d identifications failed: %s\n", n, describeCode(code).c_str());
+  for (const auto& [code, n] : errors) {
+    std::vector<std::string> names;
+    for (std::size_t c : failedCandidates[code]) names.push_back(t[c].stem);
+    std::printf("  %d identifications failed: %s, with the candidates %s\n", n, describeCode(code).c_str(),
+                tools::firstNames(names, kNamesShown).c_str());
+  }
   if (withMate > 0) {
     std::printf("rank-1 identification rate: %.2f%% (%d of %d queries with a mate in the gallery)\n",
                 100.0 * correct / withMate, correct, withMate);

@@ -15,6 +15,18 @@ void printBanner(const char* command) {
               tools::toolBuildType());
 }
 
+bool readThreadsOption(const tools::CommandLine& cl, int* asked, std::string* error) {
+  return cl.getInt("threads", 0, 0, tools::kMaxThreads, asked, error);
+}
+
+int chooseThreads(int asked, std::size_t items, const char* item, std::string* shown) {
+  const int resolved = tools::resolveThreadCount(asked);
+  const int threads = items < static_cast<std::size_t>(resolved) ? static_cast<int>(items) : resolved;
+  *shown = std::to_string(threads);
+  if (asked > threads) *shown += " (" + std::to_string(asked) + " asked; one per " + item + " at most)";
+  return threads;
+}
+
 }  // namespace ridgel::eval
 
 namespace {

@@ -5,7 +5,7 @@
 #include <chrono>
 #include <cstdio>
 #include <map>
-#include <numeric>
+#include <set>
 
 #include "common/api_support.h"
 #include "common/grey_image.h"
@@ -24,7 +24,8 @@ const tools::CommandSpec kMatchSpec = {
     "TEMPLATEDIR [--protocol fvc|all] [--scores FILE] [--threads N]",
     "Verifies pairs of the FFF_I.tpt templates that extract wrote and reports EER, FMR100,\n"
     "FMR1000, ZeroFMR, score quantiles and verifications per second. Samples listed in\n"
-    "TEMPLATEDIR/failed.txt take part as rejections (score 0).\n"
+    "TEMPLATEDIR/failed.txt take part as rejections (score 0). Failed verifications are counted\n"
+    "by code, with the templates that fail even against themselves (or the pairs) named.\n"
     "  --protocol fvc  (default) genuine: every pair of impressions of one finger; impostor:\n"
     "                  impression 1 of each finger against impression 1 of every other finger\n"
     "  --protocol all  genuine as fvc; impostor: every impression against every impression of\n"
@@ -32,7 +33,7 @@ const tools::CommandSpec kMatchSpec = {
     "  --scores FILE   writes one line per pair, PROBE,GALLERY,SCORE: the FFF_I names (the\n"
     "                  probe is the later sample) and RdVerify's score; a pair with a failed\n"
     "                  extraction or verification scores 0\n"
-    "  --threads N     one library context per thread; 0 (default): one per processor, at most 32\n"
+    "  --threads N     " RIDGEL_THREADS_HELP
     "Progress goes to standard error when it is a terminal.\n"
     "Exit status: 0 done, 1 TEMPLATEDIR unusable or no pair could be verified, 2 bad arguments.\n",
     {"protocol", "scores", "threads"},
@@ -67,6 +68,51 @@ std::vector<Pair> buildPairs(const std::vector<TemplateEntry>& t, bool allImpost
   return pairs;
 }
 
+// Names what made verifications fail: the templates that fail even when
+// verified against themselves, or, where neither template of a pair does,
+// the pair.
+class FailingTemplates {
+ public:
+  FailingTemplates(const std::vector<TemplateEntry>& templates, int context)
+      : templates_(templates), context_(context) {}
+
+  // "the templates that fail: 101_3, 102_1", "the pairs: 101_2 vs 101_1, ...".
+  std::string describe(const std::vector<const Pair*>& failedPairs) {
+    std::vector<std::string> names, pairNames;
+    std::set<std::size_t> named;
+    for (const Pair* p : failedPairs) {
+      bool either = false;
+      for (std::size_t t : {p->probe, p->gallery}) {
+        if (!failsAlone(t)) continue;
+        either = true;
+        if (named.insert(t).second) names.push_back(templates_[t].stem);
+      }
+      if (!either) pairNames.push_back(templates_[p->probe].stem + " vs " + templates_[p->gallery].stem);
+    }
+    std::string text;
+    if (!names.empty()) text = "the templates that fail: " + tools::firstNames(names, kNamesShown);
+    if (!pairNames.empty()) {
+      text += (text.empty() ? "the pairs: " : "; other pairs: ") + tools::firstNames(pairNames, kNamesShown);
+    }
+    return text;
+  }
+
+ private:
+  bool failsAlone(std::size_t t) {
+    auto it = failsAlone_.find(t);
+    if (it == failsAlone_.end()) {
+      int score = 0;
+      const std::uint8_t* bytes = templates_[t].bytes.data();
+      it = failsAlone_.emplace(t, RdVerify(bytes, bytes, &score, context_) < 0).first;
+    }
+    return it->second;
+  }
+
+  const std::vector<TemplateEntry>& templates_;
+  const int context_;
+  std::map<std::size_t, bool> failsAlone_;
+};
+
 void printQuantiles(const char* label, const std::vector<double>& sorted) {
   std::printf("  %-9s n=%-6zu min %5.0f  p1 %6.1f  p5 %6.1f  p25 %6.1f  median %6.1f  p75 %6.1f  p95 %6.1f  p99 %6.1f  max %5.0f\n",
               label, sorted.size(), sorted.empty() ? 0.0 : sorted.front(), quantile(sorted, 0.01),
@@ -87,9 +133,9 @@ int runMatch(const std::vector<std::string>& args) {
   tools::CommandLine cl;
   if (const int status = tools::parseArguments(spec, args, &cl); status != tools::kRunCommand) return status;
   std::string error, protocol;
-  int threads = 0;
+  int threadsAsked = 0;
   if (!cl.getOneOf("protocol", "fvc", {"fvc", "all"}, &protocol, &error) ||
-      !cl.getInt("threads", 0, 0, kMaxThreadsOption, &threads, &error)) {
+      !readThreadsOption(cl, &threadsAsked, &error)) {
     return tools::badArguments(spec, error);
   }
   const std::string& folder = cl.positional[0];
@@ -99,12 +145,13 @@ int runMatch(const std::vector<std::string>& args) {
   if (pairs.empty()) {
     return tools::inputFailed(spec, std::string("no FFF_I.") + kTemplateExtension + " pairs in " + folder);
   }
-  threads = std::min(tools::resolveThreadCount(threads), static_cast<int>(pairs.size()));
+  std::string threadsShown;
+  const int threads = chooseThreads(threadsAsked, pairs.size(), "pair", &threadsShown);
   tools::ContextSet contexts;
   if (contexts.open(threads, &error) != RD_OK) return tools::inputFailed(spec, error);
   printBanner("match");
-  std::printf("templates: %zu in %s, protocol %s, threads %d\n", templates.size(), folder.c_str(),
-              protocol.c_str(), threads);
+  std::printf("templates: %zu in %s, protocol %s, threads %s\n", templates.size(), folder.c_str(),
+              protocol.c_str(), threadsShown.c_str());
   std::fflush(stdout);
 
   WorkCounter work(pairs.size());
@@ -131,7 +178,7 @@ int runMatch(const std::vector<std::string>& args) {
   const double wallSeconds = std::chrono::duration<double>(Clock::now() - start).count();
 
   std::vector<double> genuine, impostor;
-  std::map<int, int> errors;
+  std::map<int, std::vector<const Pair*>> errors;  // the failed verifications by code
   int missing = 0, run = 0, genuineMatches = 0, impostorMatches = 0;
   for (const Pair& p : pairs) {
     (p.genuine ? genuine : impostor).push_back(p.score);
@@ -140,7 +187,7 @@ int runMatch(const std::vector<std::string>& args) {
       continue;
     }
     ++run;
-    if (p.code < 0) ++errors[p.code];
+    if (p.code < 0) errors[p.code].push_back(&p);
     if (p.code == RD_MATCH) ++(p.genuine ? genuineMatches : impostorMatches);
   }
 
@@ -157,10 +204,13 @@ int runMatch(const std::vector<std::string>& args) {
 
   std::printf("\npairs: %zu genuine, %zu impostor\n", genuine.size(), impostor.size());
   if (missing > 0) std::printf("  %d pairs with a failed extraction, scored 0 (rejected)\n", missing);
-  for (const auto& [code, count] : errors) {
-    std::printf("  %d verifications failed with %s, scored 0\n", count, describeCode(code).c_str());
+  int failed = 0;
+  FailingTemplates failing(templates, contexts.context(0));
+  for (const auto& [code, failedPairs] : errors) {
+    std::printf("  %zu verifications failed with %s, scored 0; %s\n", failedPairs.size(), describeCode(code).c_str(),
+                failing.describe(failedPairs).c_str());
+    failed += static_cast<int>(failedPairs.size());
   }
-  const int failed = std::accumulate(errors.begin(), errors.end(), 0, [](int s, const auto& kv) { return s + kv.second; });
   if (run == failed) {
     std::printf("no pair could be verified: no error rates\n");
     return tools::kExitFailed;
