@@ -106,6 +106,24 @@ class TemplateWriteCodesTest : public LibraryTest {
       return RdExtractEx(image.pixels.data(), image.width, image.height, 500, out, size, 0, format);
     });
   }
+
+  // An image with too few minutiae for a segment: the formats that need
+  // segments refuse it as low quality, the others write it and answer
+  // RD_ERROR_BUFFER_TOO_SMALL one byte short.
+  static void expectCodesWithoutSegments(const PgmImage& image) {
+    for (const FormatCase& c : kFormats) {
+      SCOPED_TRACE(c.format);
+      int written = 0;
+      const int code = extract(image, c.format, kLargeBuffer, &written);
+      if (c.needsSegments) {
+        EXPECT_EQ(RD_ERROR_LOW_QUALITY, code);
+        continue;
+      }
+      ASSERT_GE(code, 0);
+      EXPECT_EQ(RD_ERROR_BUFFER_TOO_SMALL,
+                extract(image, c.format, oneByteShort(c, written), &written));
+    }
+  }
 };
 
 TEST_F(TemplateWriteCodesTest, ConversionTooSmallOnlyWhenABiggerBufferSucceeds) {
@@ -128,35 +146,17 @@ TEST_F(TemplateWriteCodesTest, ConversionTooSmallOnlyWhenABiggerBufferSucceeds) 
 }
 
 TEST_F(TemplateWriteCodesTest, ExtractionWithoutSegmentsRefusedOnlyByFormatsThatNeedThem) {
-  const PgmImage image = oneMinutiaImage();
-  for (const FormatCase& c : kFormats) {
-    SCOPED_TRACE(c.format);
-    int written = 0;
-    const int code = extract(image, c.format, kLargeBuffer, &written);
-    if (c.needsSegments) {
-      EXPECT_EQ(RD_ERROR_LOW_QUALITY, code);
-      continue;
-    }
-    ASSERT_GE(code, 0);
-    EXPECT_EQ(RD_ERROR_BUFFER_TOO_SMALL,
-              extract(image, c.format, oneByteShort(c, written), &written));
-  }
+  expectCodesWithoutSegments(oneMinutiaImage());
 }
 
-TEST_F(TemplateWriteCodesTest, ExtractionTooSmallOnlyWhenABiggerBufferSucceeds) {
+TEST_F(TemplateWriteCodesTest, ExtractionOfAPrintTooSmallOnlyWhenABiggerBufferSucceeds) {
   RIDGEL_REQUIRE_DATA(path, "fvc2002/DB1_B/102_1.pgm");
   const std::optional<PgmImage> full = readPgm(path);
   ASSERT_TRUE(full.has_value()) << path;
-  const PgmImage corner = cornerOf(*full);
+  expectCodesWithoutSegments(cornerOf(*full));
   for (const FormatCase& c : kFormats) {
     SCOPED_TRACE(c.format);
     int written = 0;
-    const int fromCorner = extract(corner, c.format, kLargeBuffer, &written);
-    if (c.needsSegments) {
-      EXPECT_EQ(RD_ERROR_LOW_QUALITY, fromCorner);
-    } else {
-      EXPECT_GE(fromCorner, 0);
-    }
     ASSERT_GE(extract(*full, c.format, kLargeBuffer, &written), 0);
     EXPECT_EQ(RD_ERROR_BUFFER_TOO_SMALL,
               extract(*full, c.format, oneByteShort(c, written), &written));
