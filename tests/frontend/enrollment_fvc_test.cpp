@@ -11,6 +11,7 @@
 #include <string>
 #include <vector>
 
+#include "frontend/context/context_table.h"
 #include "frontend/context/matched_pairs.h"
 #include "frontend/library_fixture.h"
 #include "support/pgm.h"
