@@ -5,7 +5,9 @@
 #   scripts/install-deps.sh --windows   also the mingw-w64 cross compilers, wine
 #                                       (32- and 64-bit) and Xvfb for the
 #                                       Windows DLLs under windows/
-# Safe to run again: apt-get skips what is already installed.
+# Safe to run again: apt-get skips what is already installed. When another
+# package manager run holds apt's or dpkg's locks, it says so and waits up to
+# 5 minutes for them.
 set -euo pipefail
 
 windows=0
@@ -61,8 +63,39 @@ if [ ${#missing[@]} -eq 0 ] && [ "$need_update" -eq 0 ]; then
   exit 0
 fi
 
+# Another package manager run (often the system's own update just after
+# boot) holds apt's and dpkg's locks for a while. apt-get fails at once on a
+# held lock, and its DPkg::Lock::Timeout option covers only dpkg's locks, not
+# the package lists lock that "update" takes nor the download cache lock that
+# "install" takes; so a run that failed on any lock, before it changed
+# anything, is tried again until lock_wait seconds have passed.
+lock_wait=300
+lock_said=0
+lock_deadline=$((SECONDS + lock_wait))
+errors=$(mktemp)
+trap 'rm -f "$errors"' EXIT
+
+apt_get() {
+  local rc
+  while :; do
+    rc=0
+    "${sudo_cmd[@]}" apt-get "$@" 2>"$errors" || rc=$?
+    if [ "$rc" -ne 0 ] && grep -q 'Could not get lock' "$errors" && [ "$SECONDS" -lt "$lock_deadline" ]; then
+      if [ "$lock_said" -eq 0 ]; then
+        echo "install-deps.sh: another package manager run holds a lock; waiting up to" \
+          "$((lock_wait / 60)) minutes for it to finish ($(grep -m1 'Could not get lock' "$errors"))"
+        lock_said=1
+      fi
+      sleep 3
+      continue
+    fi
+    cat "$errors" >&2
+    return "$rc"
+  done
+}
+
 export DEBIAN_FRONTEND=noninteractive
-"${sudo_cmd[@]}" apt-get update -qq
+apt_get update -qq
 if [ ${#missing[@]} -gt 0 ]; then
-  "${sudo_cmd[@]}" apt-get install -y -qq --no-install-recommends "${missing[@]}"
+  apt_get install -y -qq --no-install-recommends "${missing[@]}"
 fi

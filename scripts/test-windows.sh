@@ -6,10 +6,12 @@
 #   scripts/test-windows.sh --no-install  uses what is installed; skips when a
 #                                         cross tool is missing
 # The 64-bit DLL's tests run under wine's 64-bit loader alone. The 32-bit
-# DLL's tests under wine need a host that runs 32-bit programs: where a small
-# 32-bit program does not run (a kernel without 32-bit emulation, or no
-# 32-bit wine), they are skipped with the reason, and everything else runs.
-# RIDGEL_WINDOWS_NO_32BIT=1 takes that path on any host.
+# DLL's tests under wine need a host that runs 32-bit programs: on a host
+# without a 32-bit wine, or whose kernel refuses 32-bit programs (no 32-bit
+# emulation: a small 32-bit program fails with "Exec format error"), they are
+# skipped with the reason, and everything else runs. Any other failure of
+# that small program (a timeout, a broken wine prefix, a wrong output) fails
+# the script. RIDGEL_WINDOWS_NO_32BIT=1 takes the skipping path on any host.
 set -euo pipefail
 cd "$(dirname "$0")/.."
 
@@ -52,19 +54,37 @@ make_probe() {
 }
 
 # Runs a probe under a wine loader; succeeds when it ran, else prints why not
-# (one line).
+# (one line: the exit status and the first line of its output).
 run_probe() {
-  local loader=$1 exe=$2 output
-  if output=$(timeout 600 bash windows/testing/run_under_wine.sh "$loader" "$exe" 2>&1) &&
-     grep -qx 'probe ran' <<<"${output//$'\r'/}"; then
+  local loader=$1 exe=$2 output status=0
+  output=$(timeout 600 bash windows/testing/run_under_wine.sh "$loader" "$exe" 2>&1) || status=$?
+  if [ "$status" -eq 0 ] && grep -qx 'probe ran' <<<"${output//$'\r'/}"; then
     return 0
   fi
   wineserver -k 2>/dev/null || true
-  output=$(grep -m1 . <<<"$output" || echo "it printed nothing")
-  case "$output" in
-    *"Exec format error"*) output="$output; the kernel runs no 32-bit programs" ;;
+  case "$status" in
+    0) status="exit status 0 without the expected output" ;;
+    124) status="no answer within 600 s" ;;
+    *) status="exit status $status" ;;
   esac
-  echo "$output"
+  echo "$status: $(grep -m1 . <<<"$output" || echo "it printed nothing")"
+  return 1
+}
+
+# The 32-bit wine Debian installs (install-deps.sh --windows); without it
+# the wine command falls back to the 64-bit loader, which runs no 32-bit
+# program.
+wine32_package=wine32:i386
+have_wine32() {
+  dpkg-query -W -f='${Status}' "$wine32_package" 2>/dev/null | grep -q 'install ok installed'
+}
+
+# The kernel's answer to a 32-bit program when it has no 32-bit emulation
+# (ENOEXEC), as the shell that started it reports it.
+kernel_refused() {
+  case "$1" in
+    *"Exec format error"* | *"cannot execute binary file"*) return 0 ;;
+  esac
   return 1
 }
 
@@ -86,9 +106,17 @@ run32=1
 if [ "${RIDGEL_WINDOWS_NO_32BIT:-0}" = 1 ]; then
   run32=0
   why="RIDGEL_WINDOWS_NO_32BIT=1 treats this host as one without 32-bit execution"
-elif ! why=$(run_probe "$(loader_of scanner_bridge)" "$probe32"); then
+elif ! have_wine32; then
   run32=0
-  why="this host cannot run 32-bit programs ($why)"
+  why="this host cannot run 32-bit programs: no 32-bit wine is installed ($wine32_package)"
+elif ! why=$(run_probe "$(loader_of scanner_bridge)" "$probe32"); then
+  if ! kernel_refused "$why"; then
+    echo "test-windows.sh: wine's 32-bit loader ($(loader_of scanner_bridge)) does not run a" \
+      "32-bit program, on a host that has a 32-bit wine and whose kernel did not refuse it: $why" >&2
+    exit 1
+  fi
+  run32=0
+  why="this host cannot run 32-bit programs: the kernel refuses them, it has no 32-bit emulation ($why)"
 fi
 
 if [ "$run32" -eq 1 ]; then

@@ -2,8 +2,10 @@
 // format: RD_ERROR_BUFFER_TOO_SMALL only when a bigger buffer succeeds, and a
 // template the format cannot hold at any size refused with a code of its own
 // (RdConvertTemplate and RdExtractEx alike).
+#include <cmath>
 #include <cstddef>
 #include <cstdint>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -25,22 +27,47 @@ constexpr int kSmallestFormat2Record = 8 + 3;
 const std::vector<uint8_t> kTwoMinutiae =
     hexBytes("a7 ff 01 02 64 00 78 00 01 1e 00 8c 00 5a 00 02 c8 00 01 00 00 01");
 
-// A print of DB1_B (empty when the data is absent) and its top-left corner,
-// which holds too few minutiae for a segment.
-PgmImage print() {
-  const std::string path = dataPath("fvc2002/DB1_B/102_1.pgm");
-  return path.empty() ? PgmImage{} : readPgm(path).value_or(PgmImage{});
+// A 128 x 128 image of horizontal ridges (period 9 pixels) that move apart
+// right of the centre, where one more ridge begins: a single minutia, too few
+// for a segment.
+PgmImage oneMinutiaImage() {
+  constexpr int kSize = 128;
+  constexpr double kPeriod = 9.0;
+  PgmImage image;
+  image.width = image.height = kSize;
+  for (int y = 0; y < kSize; ++y) {
+    for (int x = 0; x < kSize; ++x) {
+      const double spread = x > kSize / 2 ? (kPeriod / 2) * (x - kSize / 2) / (kSize / 2) : 0.0;
+      const double shifted = y + (y > kSize / 2 ? spread : -spread);
+      const double grey = 128 + 100 * std::cos(2 * M_PI * shifted / kPeriod);
+      image.pixels.push_back(static_cast<uint8_t>(grey));
+    }
+  }
+  return image;
 }
 
+// The top-left corner of a print, which holds too few minutiae for a segment.
 PgmImage cornerOf(const PgmImage& image) {
   PgmImage corner;
-  if (image.pixels.empty()) return corner;
   corner.width = corner.height = 128;
   for (int y = 0; y < corner.height; ++y) {
     const auto row = image.pixels.begin() + std::ptrdiff_t(y) * image.width;
     corner.pixels.insert(corner.pixels.end(), row, row + corner.width);
   }
   return corner;
+}
+
+// Formats 1 and 3 store no template without segments.
+const struct FormatCase {
+  int format;
+  bool needsSegments;
+} kFormats[] = {{RD_TEMPLATE_FORMAT1, true}, {RD_TEMPLATE_FORMAT2, false},
+                {RD_TEMPLATE_FORMAT3, true}, {RD_TEMPLATE_CLASSIC, false},
+                {RD_TEMPLATE_ISO, false},    {RD_TEMPLATE_ANSI, false}};
+
+// The smallest buffer a write of this format takes, less one byte.
+int oneByteShort(const FormatCase& c, int written) {
+  return (c.format == RD_TEMPLATE_FORMAT2 ? kSmallestFormat2Record : written) - 1;
 }
 
 class TemplateWriteCodesTest : public LibraryTest {
@@ -79,30 +106,33 @@ class TemplateWriteCodesTest : public LibraryTest {
       return RdExtractEx(image.pixels.data(), image.width, image.height, 500, out, size, 0, format);
     });
   }
+
+  // An image with too few minutiae for a segment: the formats that need
+  // segments refuse it as low quality, the others write it and answer
+  // RD_ERROR_BUFFER_TOO_SMALL one byte short.
+  static void expectCodesWithoutSegments(const PgmImage& image) {
+    for (const FormatCase& c : kFormats) {
+      SCOPED_TRACE(c.format);
+      int written = 0;
+      const int code = extract(image, c.format, kLargeBuffer, &written);
+      if (c.needsSegments) {
+        EXPECT_EQ(RD_ERROR_LOW_QUALITY, code);
+        continue;
+      }
+      ASSERT_GE(code, 0);
+      EXPECT_EQ(RD_ERROR_BUFFER_TOO_SMALL,
+                extract(image, c.format, oneByteShort(c, written), &written));
+    }
+  }
 };
 
-TEST_F(TemplateWriteCodesTest, TooSmallOnlyWhenABiggerBufferSucceeds) {
+TEST_F(TemplateWriteCodesTest, ConversionTooSmallOnlyWhenABiggerBufferSucceeds) {
   // One finger view with one minutia: 36 bytes, no segments.
   const std::vector<uint8_t> oneMinutia =
       isoRecordWithMinutiae(1, [](int) { return 60; }, [](int) { return 64; });
   ASSERT_EQ(36u, oneMinutia.size());
-  // The extractions run only where the data folder is present.
-  const PgmImage full = print();
-  const PgmImage corner = cornerOf(full);
-
-  // Formats 1 and 3 store no template without segments.
-  const struct {
-    int format;
-    bool needsSegments;
-  } cases[] = {{RD_TEMPLATE_FORMAT1, true}, {RD_TEMPLATE_FORMAT2, false},
-               {RD_TEMPLATE_FORMAT3, true}, {RD_TEMPLATE_CLASSIC, false},
-               {RD_TEMPLATE_ISO, false},    {RD_TEMPLATE_ANSI, false}};
-  for (const auto& c : cases) {
+  for (const FormatCase& c : kFormats) {
     SCOPED_TRACE(c.format);
-    // The smallest buffer a write of this format takes, less one byte.
-    auto oneByteShort = [&](int written) {
-      return (c.format == RD_TEMPLATE_FORMAT2 ? kSmallestFormat2Record : written) - 1;
-    };
     int written = 0;
     EXPECT_EQ(c.needsSegments ? RD_ERROR_UNSUPPORTED_FORMAT : RD_OK,
               convert(oneMinutia, c.format, kLargeBuffer, &written));
@@ -110,17 +140,26 @@ TEST_F(TemplateWriteCodesTest, TooSmallOnlyWhenABiggerBufferSucceeds) {
     const std::vector<uint8_t>& fits = c.needsSegments ? kTwoMinutiae : oneMinutia;
     ASSERT_EQ(RD_OK, convert(fits, c.format, kLargeBuffer, &written));
     EXPECT_EQ(RD_OK, convert(fits, c.format, written, &written));
-    EXPECT_EQ(RD_ERROR_BUFFER_TOO_SMALL, convert(fits, c.format, oneByteShort(written), &written));
+    EXPECT_EQ(RD_ERROR_BUFFER_TOO_SMALL,
+              convert(fits, c.format, oneByteShort(c, written), &written));
+  }
+}
 
-    if (full.pixels.empty()) continue;
-    const int fromCorner = extract(corner, c.format, kLargeBuffer, &written);
-    if (c.needsSegments) {
-      EXPECT_EQ(RD_ERROR_LOW_QUALITY, fromCorner);
-    } else {
-      EXPECT_GE(fromCorner, 0);
-    }
-    ASSERT_GE(extract(full, c.format, kLargeBuffer, &written), 0);
-    EXPECT_EQ(RD_ERROR_BUFFER_TOO_SMALL, extract(full, c.format, oneByteShort(written), &written));
+TEST_F(TemplateWriteCodesTest, ExtractionWithoutSegmentsRefusedOnlyByFormatsThatNeedThem) {
+  expectCodesWithoutSegments(oneMinutiaImage());
+}
+
+TEST_F(TemplateWriteCodesTest, ExtractionOfAPrintTooSmallOnlyWhenABiggerBufferSucceeds) {
+  RIDGEL_REQUIRE_DATA(path, "fvc2002/DB1_B/102_1.pgm");
+  const std::optional<PgmImage> full = readPgm(path);
+  ASSERT_TRUE(full.has_value()) << path;
+  expectCodesWithoutSegments(cornerOf(*full));
+  for (const FormatCase& c : kFormats) {
+    SCOPED_TRACE(c.format);
+    int written = 0;
+    ASSERT_GE(extract(*full, c.format, kLargeBuffer, &written), 0);
+    EXPECT_EQ(RD_ERROR_BUFFER_TOO_SMALL,
+              extract(*full, c.format, oneByteShort(c, written), &written));
   }
 }
 

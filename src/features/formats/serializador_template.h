@@ -47,8 +47,12 @@ class SerializadorTemplate {
   // requiredLength tells the two apart.
   virtual unsigned char* serializa(const RdTemplate* t, unsigned char* out, int* size) const = 0;
   // The smallest capacity with which serializa writes t; 0 when t cannot be
-  // stored in this format whatever the capacity (a count or value its fields
-  // cannot hold, or a record its reader would refuse).
+  // stored in this format whatever the capacity: a count or value its fields
+  // cannot hold, or a record its reader refuses whatever limits it reads
+  // with (no minutiae, no segments where the format needs them, a segment
+  // joining a minutia t does not hold, an angle out of range, ...). Minutia
+  // coordinates are not checked: a reader checks them against the limits of
+  // the template it reads into, which the writer does not know.
   virtual size_t requiredLength(const RdTemplate* t) const = 0;
   // Reads a record into t (which the caller has reset). Returns the end of
   // the consumed bytes, or null at the first invalid field or missing byte

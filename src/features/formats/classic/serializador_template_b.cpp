@@ -8,6 +8,7 @@
 
 #include <cstdint>
 
+#include "features/formats/template_content_checks.h"
 #include "features/template/rd_template.h"
 
 namespace ridgel {
@@ -52,7 +53,10 @@ size_t SerializadorTemplateB::requiredLength(const RdTemplate* t) const {
   if (t == nullptr) return 0;
   const int32_t n = t->minutiaCount;
   const int32_t m = t->segmentCount;
+  // The reader refuses a segment joining a minutia the template does not
+  // hold, so such a template is not written.
   if (n < 0 || n > kMaxMinutiae || m < 0 || m > kMaxSegments) return 0;
+  if (!template_checks::segmentsJoinHeldMinutiae(*t)) return 0;
   return recordLength(n, m);
 }
 

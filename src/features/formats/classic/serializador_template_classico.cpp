@@ -9,6 +9,7 @@
 #include <cmath>
 #include <cstdint>
 
+#include "features/formats/template_content_checks.h"
 #include "features/template/rd_template.h"
 
 namespace ridgel {
@@ -99,9 +100,10 @@ size_t SerializadorTemplateClassico::requiredLength(const RdTemplate* t) const {
   const int n = t->minutiaCount;
   const int m = t->segmentCount;
   // A count the record cannot carry, or that its reader refuses, is not
-  // written; nor is a segment the reader would refuse (its length and
-  // angle are stored as they are, not recomputed).
+  // written; nor is a minutia angle or a segment the reader would refuse
+  // (segment lengths and angles are stored as they are, not recomputed).
   if (n <= 0 || n > kMaxMinutiae || m < 0 || m > kMaxSegments) return 0;
+  if (!template_checks::minutiaAnglesWithin(*t, kMaxMinutiaAngle)) return 0;
   const int diagonal = diagonalOf(t->limits);
   for (int k = 0; k < m; ++k) {
     const Segment& s = t->segments[k];

@@ -5,6 +5,7 @@
 #include "features/formats/own/serializador_template001.h"
 
 #include "features/formats/own/own_format_common.h"
+#include "features/formats/template_content_checks.h"
 
 namespace ridgel {
 namespace {
@@ -12,7 +13,6 @@ namespace {
 constexpr uint8_t kVersion = 1;
 constexpr int kMaxMinutiae = 255;          // u8 count
 constexpr int kMaxSegments = 32767;        // i16 count
-constexpr int kMaxSegmentIndex = 255;      // u8 indices
 constexpr size_t kMinutiaBytes = 7;
 constexpr size_t kSegmentBytes = 2;
 constexpr size_t kFixedBytes = 6;
@@ -55,12 +55,15 @@ size_t SerializadorTemplate001::requiredLength(const RdTemplate* t) const {
   if (t == nullptr) return 0;
   const int n = t->minutiaCount;
   const int m = t->segmentCount;
-  // Counts and indices that do not fit their one-byte fields cannot be
-  // stored; a template without minutiae or segments gives a record the
-  // reader refuses, so it is not written either.
+  // A count that does not fit its field cannot be stored. Nor is a record
+  // the reader refuses written: one without minutiae or segments, with a
+  // segment joining a minutia the template does not hold, or with an angle
+  // out of range. Segments join held minutiae, so with at most 255 of them
+  // every index fits its one-byte field.
   if (n <= 0 || n > kMaxMinutiae || m <= 0 || m > kMaxSegments) return 0;
-  for (int i = 0; i < m; ++i) {
-    if (t->segments[i].a > kMaxSegmentIndex || t->segments[i].b > kMaxSegmentIndex) return 0;
+  if (!template_checks::segmentsJoinHeldMinutiae(*t) ||
+      !template_checks::minutiaAnglesWithin(*t, own_format::kMaxStoredMinutiaAngle)) {
+    return 0;
   }
   return kFixedBytes + kMinutiaBytes * n + kSegmentBytes * m;
 }

@@ -8,6 +8,7 @@
 #include "features/formats/own/serializador_template003.h"
 
 #include "features/formats/own/own_format_common.h"
+#include "features/formats/template_content_checks.h"
 
 namespace ridgel {
 namespace {
@@ -87,11 +88,21 @@ size_t SerializadorTemplate003::declaredLength(ByteView buffer) const {
 size_t SerializadorTemplate003::requiredLength(const RdTemplate* t) const {
   if (t == nullptr) return 0;
   const Counts c = countsOf(*t);
-  // A count that does not fit its field cannot be stored; without minutiae
-  // or segments the reader refuses the record, so it is not written.
+  // A count that does not fit its field cannot be stored. Nor is a record
+  // the reader refuses written: one without minutiae or segments, with a
+  // segment joining a minutia the template does not hold, an angle out of
+  // range, or a polyline outside the points.
   if (c.n <= 0 || c.n > kMaxMinutiae || c.m <= 0 || c.m > kMaxI16Count || c.p < 0 ||
       c.p > kMaxI16Count || c.l < 0 || c.l > RdTemplate::kMaxPolylines) {
     return 0;
+  }
+  if (!template_checks::segmentsJoinHeldMinutiae(*t) ||
+      !template_checks::minutiaAnglesWithin(*t, own_format::kMaxStoredMinutiaAngle)) {
+    return 0;
+  }
+  for (int i = 0; i < c.l; ++i) {
+    const Polyline& line = t->polylines()[i];
+    if (line.first < 0 || line.first > line.last || line.last >= c.p) return 0;
   }
   return lengthOf(c);
 }
