@@ -18,7 +18,10 @@ public final class RidgelJavaNative {
 
     private RidgelJavaNative() {}
 
-    /** Receives capture events; set with {@link #setCaptureListener}. */
+    /**
+     * Receives capture events; set with {@link #setCaptureListener}. An exception thrown
+     * by these methods is cleared silently by the library, so catch your own.
+     */
     public interface CaptureListener {
         /** A reader was plugged in (21) or removed (20). */
         void onStatus(String sensor, int event);
