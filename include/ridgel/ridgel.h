@@ -13,8 +13,14 @@
  * - Input templates carry no length: their format is recognised from the
  *   bytes. Output templates go into a caller buffer whose capacity is passed
  *   in an int* and replaced, on success, by the number of bytes written; a
- *   template that does not fit returns RD_ERROR_BUFFER_TOO_SMALL, and then a
- *   bigger buffer succeeds. A template that the requested format cannot
+ *   call that fails leaves it as it was. A template that does not fit
+ *   returns RD_ERROR_BUFFER_TOO_SMALL, and then a bigger buffer succeeds.
+ *   Format 2 instead fits itself to the capacity: after its 8-byte header
+ *   it keeps as many minutiae as fit, 3 bytes each, dropping the others
+ *   evenly spread over the template's minutiae in their stored order (the
+ *   first is always kept, the last too when two fit), and returns
+ *   RD_ERROR_BUFFER_TOO_SMALL only for a capacity below 11 bytes (the
+ *   header and one minutia). A template that the requested format cannot
  *   hold at any size (formats 1 and 3 need segments, which a one-minutia
  *   template lacks) gets another code: RD_ERROR_UNSUPPORTED_FORMAT when it
  *   is converted, RD_ERROR_LOW_QUALITY when it is extracted from an image.
@@ -56,7 +62,8 @@ typedef enum RdReturnCode {
   RD_ERROR_CONTEXT_NOT_CREATED = -111,/* RdDestroyContext on an empty slot */
   RD_ERROR_INVALID_CONTEXT = -112,    /* context id outside 0..31, or empty slot */
   RD_ERROR_UNEXPECTED = -113,         /* any failure without a code of its own */
-  RD_ERROR_BUFFER_TOO_SMALL = -114,   /* output buffer too small: a bigger one succeeds */
+  RD_ERROR_BUFFER_TOO_SMALL = -114,   /* output buffer too small: a bigger one succeeds
+                                         (format 2: only below 11 bytes, see above) */
   RD_ERROR_LOW_QUALITY = -115,        /* image or sample rejected for quality, or its
                                          template unfit for the requested format */
   RD_ERROR_SENSOR_CLAIM = -201,       /* the reader cannot be claimed */
@@ -86,7 +93,7 @@ enum {
 typedef enum RdTemplateFormat {
   RD_TEMPLATE_DEFAULT = 0,  /* stored as format 1 */
   RD_TEMPLATE_FORMAT1 = 1,  /* the library's own formats */
-  RD_TEMPLATE_FORMAT2 = 2,
+  RD_TEMPLATE_FORMAT2 = 2,  /* minutiae only; fits itself to the capacity */
   RD_TEMPLATE_FORMAT3 = 3,
   RD_TEMPLATE_CLASSIC = 100,/* classic format */
   RD_TEMPLATE_ISO = 200,    /* ISO/IEC 19794-2 finger minutiae record */
@@ -149,8 +156,14 @@ RD_EXPORT int RdGetVerifyParameters(int* threshold, int* rotationMax, int contex
 
 /* Drops every enrollment sample of the context. */
 RD_EXPORT int RdStartEnroll(int context);
-/* Adds one sample; from the third on writes the consolidated template and
- * returns the enrollment class (4: already 20 samples). */
+/* Adds one sample; from the third on writes the consolidated template, its
+ * length and quality, and returns the enrollment class (4: already 20
+ * samples). The first two samples, and a third or later one whose samples
+ * do not merge, return 0 and write nothing. A call that returns an error
+ * keeps no sample: after RD_ERROR_BUFFER_TOO_SMALL, a call with the same
+ * image and a bigger buffer gives the template that one call with a big
+ * enough buffer gives. An unsupported format is refused for every sample
+ * with RD_ERROR_UNSUPPORTED_FORMAT before the image is looked at. */
 RD_EXPORT int RdEnroll(const unsigned char* raw, int width, int height, int res,
                        unsigned char* tpt, int* tptSize, int* quality, int format,
                        int context);

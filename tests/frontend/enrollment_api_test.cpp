@@ -8,6 +8,7 @@
 #include <cstdint>
 #include <cstdio>
 #include <cstdlib>
+#include <ostream>
 #include <string>
 #include <vector>
 
@@ -200,6 +201,67 @@ TEST_F(EnrollmentApiTest, FailuresMapToThePublicCodes) {
   const PgmImage third = impression(102, 3);
   EXPECT_EQ(RD_ERROR_BUFFER_TOO_SMALL, RdEnroll(third.pixels.data(), third.width, third.height,
                                                 500, tiny.data(), &size, &quality, 1, 0));
+}
+
+// What one RdEnroll answered and wrote.
+struct EnrollAnswer {
+  int result;
+  int quality;
+  std::vector<unsigned char> bytes;
+  bool operator==(const EnrollAnswer& o) const {
+    return result == o.result && quality == o.quality && bytes == o.bytes;
+  }
+};
+
+void PrintTo(const EnrollAnswer& a, std::ostream* os) {
+  *os << "result " << a.result << ", quality " << a.quality << ", " << a.bytes.size() << " bytes";
+}
+
+// A refused call keeps no sample: refusing the third and the fourth sample
+// and calling again gives, byte for byte, what calls that were never
+// refused give. An unsupported format is refused for every sample.
+TEST_F(EnrollmentApiTest, ARefusedCallKeepsNoSample) {
+  const PgmImage first = impression(101, 1);
+  if (first.pixels.empty()) GTEST_SKIP() << "FVC2002 DB1_B not found";
+  const PgmImage images[] = {first, impression(101, 2), impression(101, 3), impression(101, 4)};
+  auto call = [](const PgmImage& image, int capacity, int format = RD_TEMPLATE_FORMAT1) {
+    EnrollAnswer a{0, -7, std::vector<unsigned char>(size_t(capacity), 0xEE)};
+    int size = capacity;
+    a.result = RdEnroll(image.pixels.data(), image.width, image.height, 500, a.bytes.data(),
+                        &size, &a.quality, format, 0);
+    if (a.result < 0) {
+      EXPECT_EQ(size, capacity) << "a refusal leaves the capacity";
+    }
+    a.bytes.resize(size_t(size));
+    return a;
+  };
+
+  ASSERT_EQ(RD_OK, RdStartEnroll(0));
+  std::vector<EnrollAnswer> clean;
+  for (const PgmImage& image : images) clean.push_back(call(image, kBufferSize));
+  ASSERT_GE(clean[2].result, RD_ENROLL_LOW);
+  ASSERT_GE(clean[3].result, RD_ENROLL_LOW);
+
+  ASSERT_EQ(RD_OK, RdStartEnroll(0));
+  EXPECT_EQ(RD_ERROR_UNSUPPORTED_FORMAT, call(images[0], kBufferSize, 5).result);
+  EXPECT_EQ(samplesHeld(), 0) << "the format is looked at before the sample is taken";
+  for (int i = 0; i < 2; ++i) ASSERT_EQ(RD_OK, call(images[i], kBufferSize).result);
+  for (int i = 2; i < 4; ++i) {
+    SCOPED_TRACE(i);
+    const struct {
+      int capacity, format, code;
+    } refusals[] = {{10, RD_TEMPLATE_FORMAT1, RD_ERROR_BUFFER_TOO_SMALL},
+                    {kBufferSize, 5, RD_ERROR_UNSUPPORTED_FORMAT},
+                    {int(clean[size_t(i)].bytes.size()) - 1, RD_TEMPLATE_FORMAT1,
+                     RD_ERROR_BUFFER_TOO_SMALL}};
+    for (const auto& r : refusals) {
+      const EnrollAnswer refused = call(images[i], r.capacity, r.format);
+      EXPECT_EQ(r.code, refused.result);
+      EXPECT_EQ(-7, refused.quality) << "nothing is written";
+      EXPECT_EQ(samplesHeld(), i);
+    }
+    EXPECT_EQ(clean[size_t(i)], call(images[i], kBufferSize));
+  }
 }
 
 TEST_F(EnrollmentApiTest, TheTwentyFirstSampleAnswersFull) {

@@ -2,6 +2,7 @@
 // format: RD_ERROR_BUFFER_TOO_SMALL only when a bigger buffer succeeds, and a
 // template the format cannot hold at any size refused with a code of its own
 // (RdConvertTemplate and RdExtractEx alike).
+#include <algorithm>
 #include <cmath>
 #include <cstddef>
 #include <cstdint>
@@ -80,7 +81,7 @@ class TemplateWriteCodesTest : public LibraryTest {
   // The code of one write with `capacity` bytes; *written gets the length on
   // success. Nothing is written past the capacity.
   template <typename Write>
-  static int write(int capacity, int* written, Write w) {
+  static int write(int capacity, int* written, Write w, std::vector<unsigned char>* bytes) {
     std::vector<unsigned char> buffer(static_cast<size_t>(capacity) + 16, 0xEE);
     int size = capacity;
     const int code = w(buffer.data(), &size);
@@ -89,22 +90,32 @@ class TemplateWriteCodesTest : public LibraryTest {
     }
     if (code >= 0) {
       *written = size;
+      if (bytes != nullptr) bytes->assign(buffer.begin(), buffer.begin() + size);
     } else {
       EXPECT_EQ(capacity, size) << "size changed on failure";
     }
     return code;
   }
 
-  static int convert(const std::vector<uint8_t>& in, int format, int capacity, int* written) {
-    return write(capacity, written, [&](unsigned char* out, int* size) {
-      return RdConvertTemplate(in.data(), out, size, 0, format);
-    });
+  static int convert(const std::vector<uint8_t>& in, int format, int capacity, int* written,
+                     std::vector<unsigned char>* bytes = nullptr) {
+    return write(
+        capacity, written,
+        [&](unsigned char* out, int* size) {
+          return RdConvertTemplate(in.data(), out, size, 0, format);
+        },
+        bytes);
   }
 
-  static int extract(const PgmImage& image, int format, int capacity, int* written) {
-    return write(capacity, written, [&](unsigned char* out, int* size) {
-      return RdExtractEx(image.pixels.data(), image.width, image.height, 500, out, size, 0, format);
-    });
+  static int extract(const PgmImage& image, int format, int capacity, int* written,
+                     std::vector<unsigned char>* bytes = nullptr) {
+    return write(
+        capacity, written,
+        [&](unsigned char* out, int* size) {
+          return RdExtractEx(image.pixels.data(), image.width, image.height, 500, out, size, 0,
+                             format);
+        },
+        bytes);
   }
 
   // An image with too few minutiae for a segment: the formats that need
@@ -160,6 +171,67 @@ TEST_F(TemplateWriteCodesTest, ExtractionOfAPrintTooSmallOnlyWhenABiggerBufferSu
     ASSERT_GE(extract(*full, c.format, kLargeBuffer, &written), 0);
     EXPECT_EQ(RD_ERROR_BUFFER_TOO_SMALL,
               extract(*full, c.format, oneByteShort(c, written), &written));
+  }
+}
+
+// Format 2 fits itself to the capacity, through extraction and conversion
+// alike: a record written into a buffer too short for every minutia holds
+// as many entries as fit, picked from the whole record's entries in their
+// order with the first always kept, and it is a record that reads back and
+// verifies.
+TEST_F(TemplateWriteCodesTest, Format2FitsItselfToTheCapacity) {
+  const PgmImage full = print();
+  if (full.pixels.empty()) GTEST_SKIP() << "FVC2002 DB1_B not found";
+  const PgmImage other = readPgm(dataPath("fvc2002/DB1_B/102_2.pgm")).value_or(PgmImage{});
+  int written = 0;
+  std::vector<unsigned char> format1, probe;
+  ASSERT_GE(extract(full, RD_TEMPLATE_FORMAT1, kLargeBuffer, &written, &format1), 0);
+  ASSERT_GE(extract(other, RD_TEMPLATE_FORMAT1, kLargeBuffer, &written, &probe), 0);
+
+  using Writer = int (*)(const PgmImage&, const std::vector<unsigned char>&, int, int*,
+                         std::vector<unsigned char>*);
+  const Writer writers[] = {
+      [](const PgmImage& image, const std::vector<unsigned char>&, int capacity, int* n,
+         std::vector<unsigned char>* out) {
+        return extract(image, RD_TEMPLATE_FORMAT2, capacity, n, out);
+      },
+      [](const PgmImage&, const std::vector<unsigned char>& in, int capacity, int* n,
+         std::vector<unsigned char>* out) {
+        return convert(in, RD_TEMPLATE_FORMAT2, capacity, n, out);
+      }};
+  for (const Writer writeFormat2 : writers) {
+    std::vector<unsigned char> whole;
+    ASSERT_GE(writeFormat2(full, format1, kLargeBuffer, &written, &whole), 0);
+    const int entries = whole[7];
+    ASSERT_GT(entries, 10);
+    ASSERT_EQ(size_t(8 + 3 * entries), whole.size());
+    for (const int kept : {entries - 1, entries - entries / 4, 1}) {
+      SCOPED_TRACE(kept);
+      // Room for two bytes of one more entry.
+      std::vector<unsigned char> part;
+      ASSERT_GE(writeFormat2(full, format1, 8 + 3 * kept + 2, &written, &part), 0);
+      ASSERT_EQ(8 + 3 * kept, written);
+      EXPECT_TRUE(std::equal(whole.begin(), whole.begin() + 7, part.begin()))
+          << "magic, version and origin";
+      EXPECT_EQ(kept, part[7]);
+      EXPECT_TRUE(std::equal(whole.begin() + 8, whole.begin() + 11, part.begin() + 8))
+          << "the first entry is kept";
+      size_t from = 8;
+      for (size_t at = 8; at < part.size(); at += 3) {
+        while (from < whole.size() && !std::equal(part.begin() + ptrdiff_t(at),
+                                                  part.begin() + ptrdiff_t(at) + 3,
+                                                  whole.begin() + ptrdiff_t(from))) {
+          from += 3;
+        }
+        ASSERT_LT(from, whole.size()) << "entry " << (at - 8) / 3 << " is one of the whole's";
+        from += 3;
+      }
+      int isoLength = 0;
+      EXPECT_EQ(RD_OK, convert(part, RD_TEMPLATE_ISO, kLargeBuffer, &isoLength)) << "it reads";
+      if (kept == 1) continue;
+      int score = 0;
+      EXPECT_EQ(RD_MATCH, RdVerify(probe.data(), part.data(), &score, 0)) << score;
+    }
   }
 }
 

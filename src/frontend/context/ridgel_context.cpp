@@ -216,6 +216,23 @@ int RidgelContext::startEnroll() {
 int RidgelContext::enroll(const unsigned char* raw, int width, int height, int res,
                           unsigned char* tpt, int* tptSize, int* quality, int format) {
   if (enrollmentSet_->sampleCount() >= EnrollmentSet::kCapacity) return kEnrollmentFull;
+  // An unsupported format is refused before a sample is taken, so that
+  // every sample answers it, the first two too.
+  const int formatCode = mapPublicFormat(format);
+  if (formatCode < 0) return formatCode;
+  const int added = addEnrollmentSample(raw, width, height, res);
+  if (added != 0) return added;
+  if (enrollmentSet_->sampleCount() <= 2) return 0;
+  // A call that is refused from here on takes its sample back, so that
+  // calling again (with a bigger buffer, say) merges what a first call
+  // with a big enough buffer would have merged.
+  const int result = consolidateInto(tpt, tptSize, quality, format);
+  if (result < 0) enrollmentSet_->removeNewestSample();
+  return result;
+}
+
+int RidgelContext::addEnrollmentSample(const unsigned char* raw, int width, int height,
+                                       int res) {
   try {
     if (!extractor_) return kNoExtractor;
     const int result = extractor_->extract(raw, width, height, res, res);
@@ -238,10 +255,13 @@ int RidgelContext::enroll(const unsigned char* raw, int width, int height, int r
                                   static_cast<signed char>(extractor_->quality)) < 0) {
       return kSampleRefused;
     }
+    return 0;
   } catch (...) {
     return -113;
   }
-  if (enrollmentSet_->sampleCount() <= 2) return 0;
+}
+
+int RidgelContext::consolidateInto(unsigned char* tpt, int* tptSize, int* quality, int format) {
   try {
     // Room for the largest format 1 record: only the conversion into the
     // caller's buffer below can find a buffer too small.
@@ -254,9 +274,10 @@ int RidgelContext::enroll(const unsigned char* raw, int width, int height, int r
     const int r = enrollmentSet_->consolidate(merged.data(), &mergedSize, &coverage,
                                               &mergedQuality);
     if (r < 0) return mapConsolidateResult(r);
-    *quality = mergedQuality;
     const int converted = convertTemplate(merged.data(), tpt, tptSize, format);
     if (converted != 0) return converted;
+    // Written with the template only: a refused call leaves it as it was.
+    *quality = mergedQuality;
     return enrollmentClass(r, mergedQuality, coverage);
   } catch (...) {
     return -113;

@@ -71,6 +71,13 @@ class RidgelContext : public RidgelContextBase {
   const ExtractOptions& extractOptions() const { return extractOptions_; }
 
  private:
+  // Extracts one enrollment sample and adds it to the set: 0 when added,
+  // else the code of the refusal (nothing added).
+  int addEnrollmentSample(const unsigned char* raw, int width, int height, int res);
+  // Consolidates the samples held and writes the result in the caller's
+  // format: the enrollment class, 0 with nothing written when too few
+  // samples merge, or the code of a refusal.
+  int consolidateInto(unsigned char* tpt, int* tptSize, int* quality, int format);
 
   // Applies an API parameter change to one set: out-of-range values reset
   // the whole set to its defaults (returns 3), else stores them (returns 0).

@@ -89,8 +89,14 @@ bool holdsImage(jsize length, int width, int height, int channels) {
   return pixels <= static_cast<int64_t>(length) / channels;
 }
 
-void clampCapacity(int* size, jsize arrayLength) {
-  if (size != nullptr && *size > arrayLength) *size = arrayLength;
+OutputCapacity::OutputCapacity(int* size, const ByteElements& array) : size_(size) {
+  if (size_ == nullptr) return;
+  value_ = *size_;
+  if (array.get() != nullptr && value_ > array.length()) value_ = array.length();
+}
+
+void OutputCapacity::store(bool written) const {
+  if (written && size_ != nullptr) *size_ = value_;
 }
 
 }  // namespace ridgel::java

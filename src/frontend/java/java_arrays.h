@@ -90,8 +90,28 @@ class TemplateBytes {
 // without reading.
 bool holdsImage(jsize length, int width, int height, int channels);
 
-// Clamps the capacity in *size to the array length, so the export reports
-// a buffer too small instead of writing past the array.
-void clampCapacity(int* size, jsize arrayLength);
+// The int* capacity an export gets for an output array, in place of the
+// caller's size element: the element's value clamped to the array's length
+// (when there is an array), so that the export reports a buffer too small
+// instead of writing past the array. The element itself changes only
+// through store(), so a call that writes nothing leaves it as the C export
+// leaves a C caller's capacity.
+class OutputCapacity {
+ public:
+  // size: element 0 of the caller's int[] (null passes null on).
+  OutputCapacity(int* size, const ByteElements& array);
+  OutputCapacity(const OutputCapacity&) = delete;
+  OutputCapacity& operator=(const OutputCapacity&) = delete;
+
+  int* get() { return size_ == nullptr ? nullptr : &value_; }
+  // Hands the length the export wrote to the caller's element; `written`
+  // says whether the export wrote one (the C exports write it on success
+  // only, and RdEnroll only with a template).
+  void store(bool written) const;
+
+ private:
+  int* size_;
+  int value_ = 0;
+};
 
 }  // namespace ridgel::java

@@ -1,6 +1,7 @@
 // The natives of com.morvane.ridgeljava.RidgelJavaNative. Each converts its
 // Java arguments, calls one C export and returns the export's code. No C++
 // exception reaches the virtual machine.
+#include <limits>
 #include <new>
 
 #include "com_morvane_ridgeljava_RidgelJavaNative.h"
@@ -9,9 +10,9 @@
 #include "ridgel/ridgel.h"
 
 using ridgel::java::ByteElements;
-using ridgel::java::clampCapacity;
 using ridgel::java::holdsImage;
 using ridgel::java::IntElements;
+using ridgel::java::OutputCapacity;
 using ridgel::java::StringChars;
 using ridgel::java::TemplateBytes;
 
@@ -76,8 +77,11 @@ JNIEXPORT jint JNICALL Java_com_morvane_ridgeljava_RidgelJavaNative_RdExtract(
     ByteElements image(env, raw, ByteElements::kRead);
     ByteElements out(env, tpt, ByteElements::kReadWrite);
     IntElements size(env, tptSize);
-    if (out.get() != nullptr) clampCapacity(size.get(), out.length());
-    return RdExtractEx(imageOrNull(image, width, height, 1), width, height, res, out.get(), size.get(), context, format);
+    OutputCapacity capacity(size.get(), out);
+    const int result = RdExtractEx(imageOrNull(image, width, height, 1), width, height, res, out.get(),
+                                   capacity.get(), context, format);
+    capacity.store(result >= 0);
+    return result;
   });
 }
 
@@ -88,8 +92,10 @@ JNIEXPORT jint JNICALL Java_com_morvane_ridgeljava_RidgelJavaNative_RdTemplateCo
     TemplateBytes in(env, tpt);
     ByteElements out(env, newTpt, ByteElements::kReadWrite);
     IntElements size(env, newTptSize);
-    if (out.get() != nullptr) clampCapacity(size.get(), out.length());
-    return RdConvertTemplate(in.get(), out.get(), size.get(), context, format);
+    OutputCapacity capacity(size.get(), out);
+    const int result = RdConvertTemplate(in.get(), out.get(), capacity.get(), context, format);
+    capacity.store(result >= 0);
+    return result;
   });
 }
 
@@ -161,8 +167,16 @@ JNIEXPORT jint JNICALL Java_com_morvane_ridgeljava_RidgelJavaNative_RdEnroll(
     ByteElements out(env, tpt, ByteElements::kReadWrite);
     IntElements size(env, tptSize);
     IntElements q(env, quality);
-    if (out.get() != nullptr) clampCapacity(size.get(), out.length());
-    return RdEnroll(imageOrNull(image, width, height, 1), width, height, res, out.get(), size.get(), q.get(), format, context);
+    OutputCapacity capacity(size.get(), out);
+    // RdEnroll writes the quality exactly when it writes a template; no
+    // consolidated quality is ever INT_MIN.
+    int mergedQuality = std::numeric_limits<int>::min();
+    const int result = RdEnroll(imageOrNull(image, width, height, 1), width, height, res, out.get(),
+                                capacity.get(), q.get() == nullptr ? nullptr : &mergedQuality, format, context);
+    const bool written = result >= 0 && mergedQuality != std::numeric_limits<int>::min();
+    capacity.store(written);
+    if (written) *q.get() = mergedQuality;
+    return result;
   });
 }
 

@@ -103,15 +103,17 @@ void EnrollmentSet::clearResults() {
   reference_ = -1;
 }
 
+void EnrollmentSet::releaseSample(int32_t i) {
+  freeMinutiaGraph(samples_[i]);
+  freeRaster(sampleMasks_[i]);
+  freeRaster(sampleImages_[i]);
+  samples_[i] = nullptr;
+  sampleMasks_[i] = nullptr;
+  sampleImages_[i] = nullptr;
+}
+
 void EnrollmentSet::clearSamples() {
-  for (int32_t i = 0; i < kCapacity; ++i) {
-    freeMinutiaGraph(samples_[i]);
-    freeRaster(sampleMasks_[i]);
-    freeRaster(sampleImages_[i]);
-    samples_[i] = nullptr;
-    sampleMasks_[i] = nullptr;
-    sampleImages_[i] = nullptr;
-  }
+  for (int32_t i = 0; i < kCapacity; ++i) releaseSample(i);
   clearResults();
 }
 
@@ -186,6 +188,13 @@ int32_t EnrollmentSet::addSample(const uint8_t* image, int32_t width, int32_t he
   } catch (const std::bad_alloc&) {
     return -1;
   }
+}
+
+void EnrollmentSet::removeNewestSample() {
+  if (sampleCount_ == 0) return;
+  clearResults();
+  --sampleCount_;
+  releaseSample(sampleCount_);
 }
 
 int32_t EnrollmentSet::coveragePercent(int32_t reference) const {

@@ -46,6 +46,13 @@ class EnrollmentSet {
   int32_t addSample(const uint8_t* image, int32_t width, int32_t height, int32_t resolution,
                     const uint8_t* templateBytes, size_t templateLength, int32_t quality);
 
+  // Takes back the newest sample, for a caller that refuses the call which
+  // added it: the samples are again those before that addSample. The
+  // results of the last consolidation are released with it (they may
+  // include it); every consolidation makes its results from the samples
+  // alone. Nothing happens when no sample is held.
+  void removeNewestSample();
+
   // Merges all samples. On success writes the merged template in format 1
   // into out (*length: capacity in, bytes written out), the merged quality
   // and the coverage percentage, and returns the number of samples merged
@@ -67,6 +74,8 @@ class EnrollmentSet {
  private:
   // Releases every sample and result and nulls their slots.
   void clearSamples();
+  // Releases sample slot i and nulls it.
+  void releaseSample(int32_t i);
   void clearResults();
   // The padded grey image and its foreground mask; false when unusable.
   bool prepareImage(const uint8_t* image, int32_t width, int32_t height, Raster** padded,

@@ -2,6 +2,7 @@
 // template, and the refusals and failures around it.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
 #include <random>
 #include <vector>
@@ -246,6 +247,45 @@ TEST(EnrollmentSet, ConsolidationFailuresLeaveTheCallersBuffer) {
   EXPECT_EQ(e.set.consolidated(), nullptr);
   EXPECT_EQ(e.set.sample(0), nullptr);
   EXPECT_EQ(e.set.consolidate(out.data(), &length, &coverage, &quality), -1);
+}
+
+// Taking back the newest sample, as a refused enrollment call does, leaves
+// the samples before it: adding it again consolidates into the same bytes.
+TEST(EnrollmentSet, RemovingTheNewestSampleUndoesItsAdd) {
+  std::mt19937 rng(31);
+  const std::vector<TrueMinutia> truth = trueFinger(rng, 40);
+  EnrollmentSet set;
+  set.removeNewestSample();
+  EXPECT_EQ(set.sampleCount(), 0);
+  std::vector<std::vector<uint8_t>> samples;
+  for (const Pose& pose : kPoses) samples.push_back(impressionTemplate(truth, pose, rng, 3));
+  auto add = [&](size_t i) {
+    const std::vector<uint8_t> image = impressionImage(kPoses[i]);
+    ASSERT_EQ(set.addSample(image.data(), kImageWidth, kImageHeight, 500, samples[i].data(),
+                            samples[i].size(), 60),
+              0);
+  };
+  auto consolidated = [&] {
+    std::vector<uint8_t> out(10000);
+    int32_t length = int32_t(out.size()), coverage = -1, quality = -1;
+    EXPECT_GE(set.consolidate(out.data(), &length, &coverage, &quality), 3);
+    out.resize(size_t(std::max(length, 0)));
+    out.push_back(uint8_t(coverage));
+    out.push_back(uint8_t(quality));
+    return out;
+  };
+  for (size_t i = 0; i < 3; ++i) add(i);
+  const std::vector<uint8_t> ofThree = consolidated();
+  add(3);
+  const std::vector<uint8_t> ofFour = consolidated();
+
+  set.removeNewestSample();
+  EXPECT_EQ(set.sampleCount(), 3);
+  EXPECT_EQ(set.sample(3), nullptr);
+  EXPECT_EQ(set.consolidated(), nullptr) << "the results that included it are gone";
+  EXPECT_EQ(consolidated(), ofThree);
+  add(3);
+  EXPECT_EQ(consolidated(), ofFour);
 }
 
 }  // namespace

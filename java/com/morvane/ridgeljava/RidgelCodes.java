@@ -40,9 +40,18 @@ public final class RidgelCodes {
     public static final int RD_ERROR_INVALID_CONTEXT = -112;
     /** Any failure without a code of its own. */
     public static final int RD_ERROR_UNEXPECTED = -113;
-    /** The output array is too small. */
+    /**
+     * The output array, or the capacity given in the size element when that
+     * is smaller, is too small: a bigger one succeeds. The size element then
+     * keeps the capacity given. Format 2 instead fits itself to the capacity
+     * (see {@link #RD_TEMPLATE_FORMAT2}) and answers this only below 11 bytes.
+     */
     public static final int RD_ERROR_BUFFER_TOO_SMALL = -114;
-    /** An image or enrollment sample rejected for quality. */
+    /**
+     * An image or enrollment sample rejected for quality, or a template
+     * extracted from an image that the requested format cannot hold at any
+     * size (formats 1 and 3 need segments, which a one-minutia template lacks).
+     */
     public static final int RD_ERROR_LOW_QUALITY = -115;
     /** The reader cannot be claimed. */
     public static final int RD_ERROR_SENSOR_CLAIM = -201;
@@ -50,7 +59,12 @@ public final class RidgelCodes {
     public static final int RD_ERROR_UNKNOWN_SENSOR = -204;
     /** A file cannot be written, or no file name. */
     public static final int RD_ERROR_FILE = -207;
-    /** A format code or file type that is not supported. */
+    /**
+     * A format code or file type that is not supported; unreadable input of
+     * RdTemplateConvert; or a template converted into a format that cannot
+     * hold it at any size (formats 1 and 3 need segments, which a
+     * one-minutia template lacks).
+     */
     public static final int RD_ERROR_UNSUPPORTED_FORMAT = -208;
 
     // Quality classes returned by RdExtract.
@@ -72,6 +86,14 @@ public final class RidgelCodes {
     public static final int RD_TEMPLATE_DEFAULT = 0;
     /** The library's own formats 1, 2 and 3. */
     public static final int RD_TEMPLATE_FORMAT1 = 1;
+    /**
+     * Format 2 stores minutiae only and fits itself to the capacity: after
+     * its 8-byte header it keeps as many minutiae as fit, 3 bytes each,
+     * dropping the others evenly spread over the template's minutiae in
+     * their stored order (the first is always kept, the last too when two
+     * fit). Below 11 bytes (the header and one minutia) it answers
+     * {@link #RD_ERROR_BUFFER_TOO_SMALL}.
+     */
     public static final int RD_TEMPLATE_FORMAT2 = 2;
     public static final int RD_TEMPLATE_FORMAT3 = 3;
     /** The classic format. */

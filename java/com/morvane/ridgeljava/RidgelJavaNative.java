@@ -18,7 +18,10 @@ public final class RidgelJavaNative {
 
     private RidgelJavaNative() {}
 
-    /** Receives capture events; set with {@link #setCaptureListener}. */
+    /**
+     * Receives capture events; set with {@link #setCaptureListener}. An exception thrown
+     * by these methods is cleared silently by the library, so catch your own.
+     */
     public interface CaptureListener {
         /** A reader was plugged in (21) or removed (20). */
         void onStatus(String sensor, int event);
@@ -64,7 +67,8 @@ public final class RidgelJavaNative {
     /**
      * Extracts a template in the given format from a grey image of width x height bytes.
      * templateSize[0] is the capacity on entry (at most template.length counts) and
-     * the template's length on success. Returns the quality class 0..2.
+     * the template's length on success; a call that fails leaves it as it was.
+     * Returns the quality class 0..2.
      */
     public static native int RdExtract(byte[] raw, int width, int height, int res,
                                        byte[] template, int[] templateSize, int context, int format);
@@ -89,6 +93,13 @@ public final class RidgelJavaNative {
 
     public static native int RdStartEnroll(int context);
 
+    /**
+     * Adds one enrollment sample; from the third on writes the consolidated template,
+     * its length into templateSize[0] and its quality into quality[0], and returns the
+     * enrollment class. Before that, and when the samples do not merge, returns 0 and
+     * writes nothing. A call that returns an error keeps no sample, so it can be
+     * repeated with a bigger array.
+     */
     public static native int RdEnroll(byte[] raw, int width, int height, int res, byte[] template,
                                       int[] templateSize, int[] quality, int format, int context);
 

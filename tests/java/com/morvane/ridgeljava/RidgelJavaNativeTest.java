@@ -104,6 +104,7 @@ public final class RidgelJavaNativeTest {
         versionAndContexts();
         templatesMatchTheCApi(reference);
         badArguments(reference);
+        sizesAsInC(reference);
         capture();
         System.out.println(passed + " passed, " + failed + " failed");
         System.exit(failed == 0 ? 0 : 1);
@@ -280,6 +281,69 @@ public final class RidgelJavaNativeTest {
         // Enrollment takes the format before the context: context 32 is refused.
         checkEquals(RD_ERROR_INVALID_CONTEXT, RidgelJavaNative.RdEnroll(raw, w, h, 500, new byte[2000], new int[] {2000}, new int[1], 0, 32),
                     "enroll on context 32");
+        checkEquals(RD_OK, RidgelJavaNative.RdFinalize(), "RdFinalize");
+    }
+
+    /** One RdEnroll from Java: its code, the size and quality elements and the bytes written. */
+    private static int[] enroll(byte[] raw, int w, int h, byte[] tpt, int capacity, int format) {
+        int[] size = {capacity};
+        int[] quality = {-7};
+        int result = RidgelJavaNative.RdEnroll(raw, w, h, 500, tpt, size, quality, format, 0);
+        return new int[] {result, size[0], quality[0]};
+    }
+
+    /**
+     * The size element changes only when a template is written, as a C caller's
+     * capacity does; a refused enrollment keeps no sample, so calling again with a
+     * bigger array gives what one call with a big enough array gives.
+     */
+    private static void sizesAsInC(Path dir) throws Exception {
+        List<String> summary = Files.readAllLines(dir.resolve("reference.txt"));
+        int[] dims = dimensions(summary, "print1");
+        int w = dims[0];
+        int h = dims[1];
+        byte[] raw = Files.readAllBytes(dir.resolve("print1.gray"));
+        byte[] iso = Files.readAllBytes(dir.resolve("print1.iso"));
+        int[] dims2 = dimensions(summary, "print2");
+        byte[] raw2 = Files.readAllBytes(dir.resolve("print2.gray"));
+        checkEquals(RD_OK, RidgelJavaNative.RdInitialize(), "RdInitialize");
+
+        int[] size = {2000};
+        checkEquals(RD_ERROR_BUFFER_TOO_SMALL, RidgelJavaNative.RdExtract(raw, w, h, 500, new byte[10], size, 0, RD_TEMPLATE_FORMAT1),
+                    "extract into 10 bytes");
+        checkEquals(2000, size[0], "size element after a refused extraction");
+        checkEquals(RD_ERROR_BUFFER_TOO_SMALL, RidgelJavaNative.RdTemplateConvert(iso, new byte[8], size, 0, RD_TEMPLATE_ANSI),
+                    "convert into 8 bytes");
+        checkEquals(2000, size[0], "size element after a refused conversion");
+        byte[] exact = new byte[iso.length];
+        check(RidgelJavaNative.RdExtract(raw, w, h, 500, exact, size, 0, RD_TEMPLATE_ISO) >= 0, "extract into an array of the template's length");
+        checkEquals(iso.length, size[0], "size element after filling the whole array");
+        check(Arrays.equals(iso, exact), "template bytes in an array of their length");
+
+        checkEquals(RD_OK, RidgelJavaNative.RdStartEnroll(0), "RdStartEnroll");
+        byte[] clean = new byte[4000];
+        int[] first = enroll(raw, w, h, clean, clean.length, RD_TEMPLATE_FORMAT1);
+        enroll(raw2, dims2[0], dims2[1], clean, clean.length, RD_TEMPLATE_FORMAT1);
+        int[] third = enroll(raw, w, h, clean, clean.length, RD_TEMPLATE_FORMAT1);
+        check(first[0] == RD_OK && first[1] == clean.length && first[2] == -7, "first sample writes nothing");
+        check(third[0] >= RD_ENROLL_LOW && third[2] >= 10, "third sample consolidates, got " + third[0]);
+
+        checkEquals(RD_OK, RidgelJavaNative.RdStartEnroll(0), "RdStartEnroll again");
+        int[] wrongFormat = enroll(raw, w, h, new byte[4000], 4000, 5);
+        checkEquals(RD_ERROR_UNSUPPORTED_FORMAT, wrongFormat[0], "unsupported format on the first sample");
+        for (int i = 0; i < 2; i++) {
+            int[] early = i == 0 ? enroll(raw, w, h, new byte[10], 2000, RD_TEMPLATE_FORMAT1)
+                                 : enroll(raw2, dims2[0], dims2[1], new byte[10], 2000, RD_TEMPLATE_FORMAT1);
+            check(early[0] == RD_OK && early[1] == 2000, "sample " + (i + 1) + " leaves the size element, got " + early[1]);
+        }
+        int[] refused = enroll(raw, w, h, new byte[10], 2000, RD_TEMPLATE_FORMAT1);
+        checkEquals(RD_ERROR_BUFFER_TOO_SMALL, refused[0], "third sample into 10 bytes");
+        check(refused[1] == 2000 && refused[2] == -7, "a refused enrollment leaves size and quality");
+        byte[] retry = new byte[third[1]];
+        int[] again = enroll(raw, w, h, retry, 2000, RD_TEMPLATE_FORMAT1);
+        check(Arrays.equals(third, again), "the retry answers as the call that was never refused: "
+              + Arrays.toString(third) + " and " + Arrays.toString(again));
+        check(Arrays.equals(Arrays.copyOf(clean, third[1]), retry), "the retry writes the same template");
         checkEquals(RD_OK, RidgelJavaNative.RdFinalize(), "RdFinalize");
     }
 
