@@ -180,9 +180,11 @@ TEST_F(TemplateWriteCodesTest, ExtractionOfAPrintTooSmallOnlyWhenABiggerBufferSu
 // order with the first always kept, and it is a record that reads back and
 // verifies.
 TEST_F(TemplateWriteCodesTest, Format2FitsItselfToTheCapacity) {
-  const PgmImage full = print();
-  if (full.pixels.empty()) GTEST_SKIP() << "FVC2002 DB1_B not found";
-  const PgmImage other = readPgm(dataPath("fvc2002/DB1_B/102_2.pgm")).value_or(PgmImage{});
+  RIDGEL_REQUIRE_DATA(path, "fvc2002/DB1_B/102_1.pgm");
+  RIDGEL_REQUIRE_DATA(otherPath, "fvc2002/DB1_B/102_2.pgm");
+  const PgmImage full = readPgm(path).value_or(PgmImage{});
+  const PgmImage other = readPgm(otherPath).value_or(PgmImage{});
+  ASSERT_FALSE(full.pixels.empty() || other.pixels.empty()) << path << ", " << otherPath;
   int written = 0;
   std::vector<unsigned char> format1, probe;
   ASSERT_GE(extract(full, RD_TEMPLATE_FORMAT1, kLargeBuffer, &written, &format1), 0);
