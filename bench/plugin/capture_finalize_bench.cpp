@@ -1,12 +1,15 @@
 // RdCapFinalize through the fingerprint library with no reader attached:
 // libridgeljava (opened with dlopen) loads the shipped plug-in beside it,
 // whose seven capture objects each run a polling thread that the finalize
-// stops. Only the finalize is timed; each iteration initialises first.
+// stops. Only the finalize is timed; each iteration initialises first and
+// then waits the argument's milliseconds: 0 stops the polling threads in
+// their first bus scan, 200 while they wait for the next one.
 #include <dlfcn.h>
 
 #include <benchmark/benchmark.h>
 
 #include <chrono>
+#include <thread>
 
 #include "ridgel/ridgel_capture.h"
 
@@ -34,6 +37,7 @@ void BM_CapFinalizeWithoutReader(benchmark::State& state) {
       state.SkipWithError("RdCapInitialize failed");
       break;
     }
+    std::this_thread::sleep_for(std::chrono::milliseconds(state.range(0)));
     const auto start = std::chrono::steady_clock::now();
     const int result = finalize();
     const std::chrono::duration<double> elapsed = std::chrono::steady_clock::now() - start;
@@ -45,6 +49,8 @@ void BM_CapFinalizeWithoutReader(benchmark::State& state) {
   }
 }
 BENCHMARK(BM_CapFinalizeWithoutReader)
+    ->Arg(0)
+    ->Arg(200)
     ->UseManualTime()
     ->Unit(benchmark::kMillisecond)
     ->Iterations(5)

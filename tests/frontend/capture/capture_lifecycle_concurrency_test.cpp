@@ -9,14 +9,15 @@
 #include <chrono>
 #include <cstring>
 #include <functional>
+#include <string>
 #include <thread>
 #include <vector>
 
 #include "frontend/capture/capture_manager.h"
 #include "frontend/capture/fake_capture.h"
-#include "frontend/capture/lifecycle_calls.h"
 #include "frontend/capture/polling_capture.h"
 #include "ridgel/ridgel.h"
+#include "support/lifecycle_order.h"
 #include "support/test_data.h"
 
 namespace ridgel {
@@ -24,8 +25,6 @@ namespace {
 
 using test::FakeCapture;
 using test::kSanitizerBuild;
-using test::LifecycleLog;
-using test::orderFault;
 using test::PollingCapture;
 
 constexpr int kThreads = 4;
@@ -41,7 +40,26 @@ bool waitUntil(const std::function<bool()>& condition) {
   return true;
 }
 
-LifecycleLog* lifecycleLog = nullptr;
+// RdCapInitialize and RdCapFinalize, logged.
+class CaptureCalls {
+ public:
+  int initialize(RdCapStatusCallback status) {
+    return log_.log(true, [status] { return RdCapInitialize(status); });
+  }
+  int finalize() {
+    return log_.log(false, [] { return RdCapFinalize(); });
+  }
+  int successes(bool initialize) { return log_.successes(initialize); }
+  // Empty when some one-after-the-other order gives every answer.
+  std::string orderFault() {
+    return test::orderFault(log_.calls(), {RD_ERROR_UNEXPECTED, RD_ERROR_NOT_INITIALIZED});
+  }
+
+ private:
+  test::LifecycleLog log_;
+};
+
+CaptureCalls* lifecycleLog = nullptr;
 void resetCallbackState();
 
 class CaptureLifecycleConcurrency : public ::testing::Test {
@@ -74,13 +92,13 @@ class CaptureLifecycleConcurrency : public ::testing::Test {
   }
 
   void expectObjectCallsMatchAnswers(int initializeCalls, int finalizeCalls) {
-    EXPECT_EQ(orderFault(log_.calls()), "");
+    EXPECT_EQ(log_.orderFault(), "");
     EXPECT_GT(log_.successes(true), 0);
     EXPECT_EQ(initializeCalls, log_.successes(true));
     EXPECT_EQ(finalizeCalls, log_.successes(false));
   }
 
-  LifecycleLog log_;
+  CaptureCalls log_;
 };
 
 TEST_F(CaptureLifecycleConcurrency, ThreadsInitializeAndFinalizeAtOnce) {
@@ -171,7 +189,7 @@ TEST_P(FinalizeOnOwnThread, EndsTheObjectsThreadsOnceTheCallbackReturns) {
   EXPECT_EQ(log_.finalize(), 0);
   EXPECT_EQ(polling.liveThreads(), 0);
   EXPECT_EQ(polling.refusals(), 0);
-  EXPECT_EQ(orderFault(log_.calls()), "");
+  EXPECT_EQ(log_.orderFault(), "");
 }
 
 INSTANTIATE_TEST_SUITE_P(Callbacks, FinalizeOnOwnThread,
@@ -220,7 +238,7 @@ TEST_P(NestedCall, AnswersAsIfItCameAfterTheOuterCall) {
   EXPECT_EQ(zulu.initializeCalls, 1) << "nothing is initialised twice";
   EXPECT_EQ(zulu.finalizeCalls, c.finalize ? 1 : 0) << "a nested finalize is done when the outer call returns";
   EXPECT_EQ(log_.finalize(), c.finalizeAfterwards);
-  EXPECT_EQ(orderFault(log_.calls()), "");
+  EXPECT_EQ(log_.orderFault(), "");
 }
 
 INSTANTIATE_TEST_SUITE_P(
@@ -265,7 +283,7 @@ TEST_F(CaptureLifecycleConcurrency, FinalizeFromACallbackWhileAnotherThreadIniti
   EXPECT_EQ(log_.finalize(), initializedLast ? 0 : RD_ERROR_NOT_INITIALIZED);
   EXPECT_EQ(polling.liveThreads(), 0);
   EXPECT_EQ(polling.refusals(), 0);
-  EXPECT_EQ(orderFault(log_.calls()), "");
+  EXPECT_EQ(log_.orderFault(), "");
 }
 
 void resetCallbackState() {

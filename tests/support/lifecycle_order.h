@@ -1,7 +1,7 @@
-// RdCapInitialize and RdCapFinalize calls made through a log that notes
-// when each began and ended, and a check that some one-after-the-other
-// order of the logged calls, each placed between its beginning and its
-// end, gives every answer they got.
+// Initialise and finalize calls (of the capture library or of one capture
+// object) made through a log that notes when each began and ended, and a
+// check that some one-after-the-other order of the logged calls, each
+// placed between its beginning and its end, gives every answer they got.
 #pragma once
 
 #include <algorithm>
@@ -13,8 +13,6 @@
 #include <utility>
 #include <vector>
 
-#include "ridgel/ridgel.h"
-
 namespace ridgel::test {
 
 struct LifecycleCall {
@@ -24,18 +22,23 @@ struct LifecycleCall {
   uint64_t end;
 };
 
+// The answers of the two calls: 0 when they change the state, else their
+// refusal.
+struct LifecycleCodes {
+  int alreadyInitialized;
+  int notInitialized;
+};
+
 class LifecycleLog {
  public:
-  int initialize(RdCapStatusCallback status) {
+  // Makes the call (initialise when initialize is set) and logs it.
+  template <typename Call>
+  int log(bool initialize, Call call) {
     const uint64_t begin = clock_++;
-    const int answer = RdCapInitialize(status);
-    note({true, answer, begin, clock_++});
-    return answer;
-  }
-  int finalize() {
-    const uint64_t begin = clock_++;
-    const int answer = RdCapFinalize();
-    note({false, answer, begin, clock_++});
+    const int answer = call();
+    const uint64_t end = clock_++;
+    std::lock_guard<std::mutex> lock(mutex_);
+    calls_.push_back({initialize, answer, begin, end});
     return answer;
   }
 
@@ -51,15 +54,20 @@ class LifecycleLog {
   }
 
  private:
-  void note(const LifecycleCall& call) {
-    std::lock_guard<std::mutex> lock(mutex_);
-    calls_.push_back(call);
-  }
-
   std::atomic<uint64_t> clock_{0};
   std::mutex mutex_;
   std::vector<LifecycleCall> calls_;
 };
+
+// The calls with their times dropped, for answers that only some order of
+// the calls has to give, wherever it places them.
+inline std::vector<LifecycleCall> untimed(std::vector<LifecycleCall> calls) {
+  for (LifecycleCall& c : calls) {
+    c.begin = 0;
+    c.end = 1;
+  }
+  return calls;
+}
 
 // Empty when such an order exists (capture not initialised before the
 // first call); otherwise what went wrong. Placing calls one by one: of the
@@ -67,13 +75,13 @@ class LifecycleLog {
 // ended), one whose answer fits and changes nothing goes first; else, of
 // those whose answer fits and changes the state, the one that ends first.
 // Either choice keeps every order that was still possible.
-inline std::string orderFault(std::vector<LifecycleCall> calls) {
+inline std::string orderFault(std::vector<LifecycleCall> calls, const LifecycleCodes& codes) {
   std::sort(calls.begin(), calls.end(),
             [](const LifecycleCall& a, const LifecycleCall& b) { return a.begin < b.begin; });
   for (const LifecycleCall& c : calls) {
-    const int refused = c.initialize ? RD_ERROR_UNEXPECTED : RD_ERROR_NOT_INITIALIZED;
+    const int refused = c.initialize ? codes.alreadyInitialized : codes.notInitialized;
     if (c.answer != 0 && c.answer != refused) {
-      return std::string(c.initialize ? "RdCapInitialize" : "RdCapFinalize") + " answered " +
+      return std::string(c.initialize ? "initialize" : "finalize") + " answered " +
              std::to_string(c.answer);
     }
   }
