@@ -2,15 +2,16 @@
 // after the other.
 //
 // Each call is answered at once from the state that the calls answered
-// before it leave (initialised or not), and the work it owes is queued; one
-// thread at a time, the runner, does the queued work in order. An application thread
-// waits for the runner to finish before its call is answered. A call that
-// cannot wait answers as if it came after the runner's and leaves the work
-// to the runner, which does it before it ends: a call from inside an
-// application callback while another thread runs (that thread may be
-// joining the callback's thread, or waiting for the capture mutex the
-// callback holds), and a nested call on the runner's own thread (from a
-// callback that the objects it initialises call on that thread).
+// before it leave (initialised or not), and the work it owes is queued;
+// one thread at a time, the runner, does the queued work in order. An
+// application thread waits for the runner to finish before its call is
+// answered. A call that cannot wait answers as if it came after the
+// runner's and leaves its work to the runner, which does it before it
+// ends. Such calls come from inside an application callback while another
+// thread runs (that thread may be joining the callback's thread, or
+// waiting for the capture mutex the callback holds), and nested on the
+// runner's own thread (from a callback that the objects it initialises
+// call on that thread).
 //
 // A capture object refuses to finalise on its own threads. When a callback
 // on such a thread finalises, the call still answers 0: a finisher thread

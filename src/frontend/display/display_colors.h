@@ -11,7 +11,6 @@ namespace ridgel {
 // drawing code works on a copy taken once per call.
 struct DisplayColors {
   static constexpr int32_t kDoNotDraw = 0x1FFFFFFF;
-  static constexpr int kCount = 6;
 
   int32_t minutiae = 0xFF0000;
   int32_t matchedMinutiae = 0xFF00FF;
