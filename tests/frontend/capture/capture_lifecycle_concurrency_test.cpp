@@ -59,19 +59,19 @@ class CaptureCalls {
   test::LifecycleLog log_;
 };
 
-CaptureCalls* lifecycleLog = nullptr;
+CaptureCalls* captureCalls = nullptr;
 void resetCallbackState();
 
 class CaptureLifecycleConcurrency : public ::testing::Test {
  protected:
   void SetUp() override {
     CaptureManager::TEST_discard();
-    lifecycleLog = &log_;
+    captureCalls = &calls_;
     resetCallbackState();
   }
   void TearDown() override {
     CaptureManager::TEST_discard();
-    lifecycleLog = nullptr;
+    captureCalls = nullptr;
   }
 
   // Every thread initialises and finalises, round after round; then one
@@ -81,24 +81,24 @@ class CaptureLifecycleConcurrency : public ::testing::Test {
     for (int t = 0; t < kThreads; ++t) {
       threads.emplace_back([this, status] {
         for (int round = 0; round < kRounds; ++round) {
-          log_.initialize(status);
-          log_.finalize();
+          calls_.initialize(status);
+          calls_.finalize();
         }
       });
     }
     for (std::thread& t : threads) t.join();
-    log_.finalize();
+    calls_.finalize();
     EXPECT_EQ(RdCapFinalize(), RD_ERROR_NOT_INITIALIZED);
   }
 
   void expectObjectCallsMatchAnswers(int initializeCalls, int finalizeCalls) {
-    EXPECT_EQ(log_.orderFault(), "");
-    EXPECT_GT(log_.successes(true), 0);
-    EXPECT_EQ(initializeCalls, log_.successes(true));
-    EXPECT_EQ(finalizeCalls, log_.successes(false));
+    EXPECT_EQ(calls_.orderFault(), "");
+    EXPECT_GT(calls_.successes(true), 0);
+    EXPECT_EQ(initializeCalls, calls_.successes(true));
+    EXPECT_EQ(finalizeCalls, calls_.successes(false));
   }
 
-  CaptureCalls log_;
+  CaptureCalls calls_;
 };
 
 TEST_F(CaptureLifecycleConcurrency, ThreadsInitializeAndFinalizeAtOnce) {
@@ -114,9 +114,9 @@ void statusCallingBack(const char* id, int) {
   static thread_local int calls = 0;
   if (std::strcmp(id, "Poll1") != 0) return;
   if (++calls % 2 == 0) {
-    lifecycleLog->finalize();
+    captureCalls->finalize();
   } else {
-    lifecycleLog->initialize(statusCallingBack);
+    captureCalls->initialize(statusCallingBack);
   }
 }
 
@@ -145,12 +145,12 @@ void pollingStatus(const char* id, int) {
   if (std::strcmp(id, "Poll1") != 0) return;
   ++freshPlugEvents;
   if (callbackAnswer.load() != 1) ++statusAfterAnswer;
-  if (finalizeFromStatus.exchange(false)) callbackAnswer = lifecycleLog->finalize();
+  if (finalizeFromStatus.exchange(false)) callbackAnswer = captureCalls->finalize();
 }
 
 void pollingFinger(const char*, int) {}
 void finalizingImage(const char*, int, int, const unsigned char*, int) {
-  if (finalizeFromImage.exchange(false)) callbackAnswer = lifecycleLog->finalize();
+  if (finalizeFromImage.exchange(false)) callbackAnswer = captureCalls->finalize();
 }
 
 struct OwnThreadCase {
@@ -166,7 +166,7 @@ TEST_P(FinalizeOnOwnThread, EndsTheObjectsThreadsOnceTheCallbackReturns) {
   PollingCapture polling;
   ASSERT_EQ(RdCapAddPlugin(&polling), 0);
   finalizeFromStatus = !c.fromCaptureThread;
-  ASSERT_EQ(log_.initialize(pollingStatus), 0);
+  ASSERT_EQ(calls_.initialize(pollingStatus), 0);
   if (c.fromCaptureThread) {
     ASSERT_EQ(RdCapStartCapture("Poll1", pollingFinger, finalizingImage), 0);
     finalizeFromImage = true;
@@ -176,20 +176,20 @@ TEST_P(FinalizeOnOwnThread, EndsTheObjectsThreadsOnceTheCallbackReturns) {
 
   // An application thread's finalize comes after it and waits for the
   // object's threads.
-  EXPECT_EQ(log_.finalize(), RD_ERROR_NOT_INITIALIZED);
+  EXPECT_EQ(calls_.finalize(), RD_ERROR_NOT_INITIALIZED);
   EXPECT_EQ(polling.liveThreads(), 0) << "the object's threads outlived RdCapFinalize";
   EXPECT_EQ(statusAfterAnswer.load(), 0) << "status events arrived after the finalize";
   EXPECT_EQ(polling.finalizeCalls(), 1);
 
   // Initialised again, the object starts afresh.
   freshPlugEvents = 0;
-  EXPECT_EQ(log_.initialize(pollingStatus), 0);
+  EXPECT_EQ(calls_.initialize(pollingStatus), 0);
   EXPECT_EQ(polling.initializeCalls(), 2);
   EXPECT_TRUE(waitUntil([] { return freshPlugEvents.load() > 0; })) << "no plug event after initialising";
-  EXPECT_EQ(log_.finalize(), 0);
+  EXPECT_EQ(calls_.finalize(), 0);
   EXPECT_EQ(polling.liveThreads(), 0);
   EXPECT_EQ(polling.refusals(), 0);
-  EXPECT_EQ(log_.orderFault(), "");
+  EXPECT_EQ(calls_.orderFault(), "");
 }
 
 INSTANTIATE_TEST_SUITE_P(Callbacks, FinalizeOnOwnThread,
@@ -209,8 +209,8 @@ int filePlugEvents = 0;
 void nestingStatus(const char* id, int event) {
   if (event != RD_SENSOR_PLUG || std::this_thread::get_id() != outerThread) return;
   if (std::strcmp(id, "File") == 0) ++filePlugEvents;
-  nestedAnswers.push_back(nestedFinalize ? lifecycleLog->finalize()
-                                         : lifecycleLog->initialize(nestingStatus));
+  nestedAnswers.push_back(nestedFinalize ? captureCalls->finalize()
+                                         : captureCalls->initialize(nestingStatus));
 }
 
 struct NestedCase {
@@ -232,13 +232,13 @@ TEST_P(NestedCall, AnswersAsIfItCameAfterTheOuterCall) {
   nestedAnswers.clear();
   filePlugEvents = 0;
 
-  EXPECT_EQ(log_.initialize(nestingStatus), 0);
+  EXPECT_EQ(calls_.initialize(nestingStatus), 0);
   EXPECT_EQ(nestedAnswers, c.nestedAnswers);
   EXPECT_EQ(filePlugEvents, 1);
   EXPECT_EQ(zulu.initializeCalls, 1) << "nothing is initialised twice";
   EXPECT_EQ(zulu.finalizeCalls, c.finalize ? 1 : 0) << "a nested finalize is done when the outer call returns";
-  EXPECT_EQ(log_.finalize(), c.finalizeAfterwards);
-  EXPECT_EQ(log_.orderFault(), "");
+  EXPECT_EQ(calls_.finalize(), c.finalizeAfterwards);
+  EXPECT_EQ(calls_.orderFault(), "");
 }
 
 INSTANTIATE_TEST_SUITE_P(
@@ -260,17 +260,17 @@ std::thread otherThread;
 
 void imageFinalizingWhileAnotherThreadInitializes(const char*, int, int, const unsigned char*, int) {
   if (!raceArmed.exchange(false)) return;
-  otherThread = std::thread([] { otherThreadAnswer = lifecycleLog->initialize(pollingStatus); });
+  otherThread = std::thread([] { otherThreadAnswer = captureCalls->initialize(pollingStatus); });
   // Usually long enough for the other call to reach the plug event; the
   // answers are checked for either order.
   std::this_thread::sleep_for(std::chrono::milliseconds(20));
-  callbackAnswer = lifecycleLog->finalize();
+  callbackAnswer = captureCalls->finalize();
 }
 
 TEST_F(CaptureLifecycleConcurrency, FinalizeFromACallbackWhileAnotherThreadInitializesAnswersInTurn) {
   PollingCapture polling;
   ASSERT_EQ(RdCapAddPlugin(&polling), 0);
-  ASSERT_EQ(log_.initialize(pollingStatus), 0);
+  ASSERT_EQ(calls_.initialize(pollingStatus), 0);
   ASSERT_EQ(RdCapStartCapture("Poll1", pollingFinger, imageFinalizingWhileAnotherThreadInitializes), 0);
   raceArmed = true;
   ASSERT_TRUE(waitUntil([] { return callbackAnswer.load() != 1 && otherThreadAnswer.load() != 1; }))
@@ -280,10 +280,10 @@ TEST_F(CaptureLifecycleConcurrency, FinalizeFromACallbackWhileAnotherThreadIniti
   // Initialise then finalize, or finalize then initialise.
   const bool initializedLast = otherThreadAnswer.load() == 0;
   EXPECT_EQ(otherThreadAnswer.load(), initializedLast ? 0 : RD_ERROR_UNEXPECTED);
-  EXPECT_EQ(log_.finalize(), initializedLast ? 0 : RD_ERROR_NOT_INITIALIZED);
+  EXPECT_EQ(calls_.finalize(), initializedLast ? 0 : RD_ERROR_NOT_INITIALIZED);
   EXPECT_EQ(polling.liveThreads(), 0);
   EXPECT_EQ(polling.refusals(), 0);
-  EXPECT_EQ(log_.orderFault(), "");
+  EXPECT_EQ(calls_.orderFault(), "");
 }
 
 void resetCallbackState() {
