@@ -202,12 +202,22 @@ RD_EXPORT int RdIsBase64Encoding(const char* data, int length);
 
 /* Loads the capture plug-ins, adds the "File" device and starts reporting sensors.
  * RdCapInitialize and RdCapFinalize may be called from several threads at
- * once: they take turns. Inside a callback they do not wait for each other:
- * while one runs on another thread, RdCapInitialize returns
- * RD_ERROR_UNEXPECTED (as when already initialised) and RdCapFinalize
- * RD_ERROR_NOT_INITIALIZED. */
+ * once: they take turns, and every answer is one that the same calls made
+ * one after the other give. A call that cannot wait for its turn (from
+ * inside a callback while the other runs on another thread, or nested in
+ * one of them on the same thread, from a callback that it causes) answers
+ * as if it came after the running call, which then does its work before
+ * returning. A nested RdCapInitialize thus returns RD_ERROR_UNEXPECTED
+ * inside a running initialise and initialises nothing twice. */
 RD_EXPORT int RdCapInitialize(RdCapStatusCallback status);
-/* Stops every capture object. */
+/* Stops every capture object. Nested in RdCapInitialize (from a callback
+ * that the initialise calls on the same thread, such as the "File" plug
+ * event) it returns 0, and capture is finalised before the outer
+ * RdCapInitialize returns; nested in RdCapFinalize it returns
+ * RD_ERROR_NOT_INITIALIZED. From a callback on a capture object's own
+ * thread it returns 0 as well: no status event follows, that object's
+ * threads end once the callback has returned, and RdCapInitialize and
+ * RdCapFinalize on application threads wait for them. */
 RD_EXPORT int RdCapFinalize(void);
 /* Starts delivering finger events and images of one sensor. */
 RD_EXPORT int RdCapStartCapture(const char* idSensor, RdCapFingerCallback finger,

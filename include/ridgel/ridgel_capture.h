@@ -16,6 +16,11 @@
  * thread per started sensor); the library serialises every call into the
  * application. Images passed to the image callback belong to the object and
  * are valid only during the call; the library may change their bytes in place.
+ *
+ * An object answers finalize with RD_CAP_FROM_CAPTURE_THREAD on its own
+ * threads. When an application callback on such a thread calls
+ * RdCapFinalize, the library finalises that object again from a thread of
+ * its own, which waits for the callback to return.
  */
 #ifndef RIDGEL_RIDGEL_CAPTURE_H_
 #define RIDGEL_RIDGEL_CAPTURE_H_

@@ -1,15 +1,16 @@
 // Initialising and finalising from several threads at once, on a capture
 // object of the plug-in and through the fingerprint library (which loads
 // the shipped plug-in beside it): no call crashes or hangs, each answers as
-// if the calls had come one after the other, and once the last finalize
-// has returned no reader is left open.
+// if the calls had come one after the other (for the library, in an order
+// that keeps each call between its beginning and its end), and once the
+// last finalize has returned no reader is left open.
 #include <dlfcn.h>
 
-#include <atomic>
 #include <thread>
 #include <vector>
 
 #include "aes1610/capture_aes1610.h"
+#include "lifecycle_order.h"
 #include "ridgel/ridgel_capture.h"
 #include "support/aes1610_simulator.h"
 #include "support/plugin_fixture.h"
@@ -18,36 +19,12 @@ namespace plugintest {
 namespace {
 
 constexpr int kThreads = 4;
-// A finalize waits up to one polling sleep (100 ms) for each object's
-// thread, so the rounds are few; the threads overlap in every one of them.
-constexpr int kObjectRounds = 20;
-constexpr int kLibraryRounds = 4;
+constexpr int kObjectRounds = 50;
+constexpr int kLibraryRounds = 10;
 
 // The library's codes for the two calls (ridgel.h).
 constexpr int kLibraryNotInitialized = -2;
 constexpr int kLibraryAlreadyInitialized = -113;
-
-// Successful calls and answers outside the expected pair, over all threads.
-struct Tally {
-  std::atomic<int> initialized{0};
-  std::atomic<int> finalized{0};
-  std::atomic<int> unexpected{0};
-
-  void initialize(int result, int refused) {
-    if (result == 0) {
-      ++initialized;
-    } else if (result != refused) {
-      ++unexpected;
-    }
-  }
-  void finalize(int result, int refused) {
-    if (result == 0) {
-      ++finalized;
-    } else if (result != refused) {
-      ++unexpected;
-    }
-  }
-};
 
 template <typename Fn>
 void onThreads(Fn fn) {
@@ -61,18 +38,21 @@ using PluginLifecycleConcurrency = FakeUsbTest;
 TEST_F(PluginLifecycleConcurrency, CaptureObjectInitializeAndFinalizeRace) {
   plugAes1610(7);
   RdCaptureAES1610 capture;
-  Tally tally;
+  ridgel::test::LifecycleLog log;
   onThreads([&] {
     for (int round = 0; round < kObjectRounds; ++round) {
-      tally.initialize(capture.initialize(&Recorder::status), RD_CAP_ALREADY_INITIALIZED);
-      tally.finalize(capture.finalize(), RD_CAP_NOT_INITIALIZED);
+      log.log(true, [&] { return capture.initialize(&Recorder::status); });
+      log.log(false, [&] { return capture.finalize(); });
     }
   });
-  tally.finalize(capture.finalize(), RD_CAP_NOT_INITIALIZED);  // whichever came last
+  log.log(false, [&] { return capture.finalize(); });  // whichever came last
 
-  EXPECT_EQ(tally.unexpected.load(), 0);
-  EXPECT_GT(tally.initialized.load(), 0);
-  EXPECT_EQ(tally.initialized.load(), tally.finalized.load());
+  // While one of the two runs, the other refuses at once: the answers are
+  // those of some order of the calls, not always one inside their spans.
+  EXPECT_EQ(ridgel::test::orderFault(ridgel::test::untimed(log.calls()),
+                                     {RD_CAP_ALREADY_INITIALIZED, RD_CAP_NOT_INITIALIZED}),
+            "");
+  EXPECT_GT(log.successes(true), 0);
   EXPECT_EQ(capture.finalize(), RD_CAP_NOT_INITIALIZED);
   EXPECT_EQ(fakeusb::openHandles(), 0);
 }
@@ -86,18 +66,18 @@ TEST_F(PluginLifecycleConcurrency, LibraryInitializeAndFinalizeRace) {
   ASSERT_NE(initialize, nullptr);
   ASSERT_NE(finalize, nullptr);
   plugAes1610(7);
-  Tally tally;
+  ridgel::test::LifecycleLog log;
   onThreads([&] {
     for (int round = 0; round < kLibraryRounds; ++round) {
-      tally.initialize(initialize(&Recorder::status), kLibraryAlreadyInitialized);
-      tally.finalize(finalize(), kLibraryNotInitialized);
+      log.log(true, [&] { return initialize(&Recorder::status); });
+      log.log(false, [&] { return finalize(); });
     }
   });
-  tally.finalize(finalize(), kLibraryNotInitialized);
+  log.log(false, [&] { return finalize(); });
 
-  EXPECT_EQ(tally.unexpected.load(), 0);
-  EXPECT_GT(tally.initialized.load(), 0);
-  EXPECT_EQ(tally.initialized.load(), tally.finalized.load());
+  EXPECT_EQ(ridgel::test::orderFault(log.calls(), {kLibraryAlreadyInitialized, kLibraryNotInitialized}),
+            "");
+  EXPECT_GT(log.successes(true), 0);
   EXPECT_EQ(finalize(), kLibraryNotInitialized);
   EXPECT_EQ(fakeusb::openHandles(), 0);
 }

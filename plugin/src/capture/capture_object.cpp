@@ -1,8 +1,7 @@
 // The capture object: polling thread, device list and forwarding.
 #include "capture/capture_object.h"
 
-#include <unistd.h>
-
+#include <chrono>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
@@ -122,7 +121,10 @@ int RdCaptureObject::initialize(RdCapStatusCallback status) {
     lifecycle_ = Lifecycle::kStarting;
   }
   statusCallback_.store(status);
-  stopRequested_.store(false);
+  {
+    std::lock_guard<std::mutex> lock(stopMutex_);
+    stopRequested_ = false;
+  }
   RunnableThread* poller = new RunnableThread(this);
   const bool started = poller->start();
   if (!started) {
@@ -156,7 +158,7 @@ int RdCaptureObject::finalize() {
   }
   // The poller may be reporting to a callback that calls into this object:
   // it is joined with no lock held.
-  stopRequested_.store(true);
+  requestStop();
   poller->join();
   delete poller;
   SensorNode* detached;
@@ -286,12 +288,21 @@ void RdCaptureObject::removeDeparted() {
   }
 }
 
-bool RdCaptureObject::waitForNextScan() {
-  for (int i = 0; i < kScanSleeps; ++i) {
-    if (stopRequested_.load()) break;
-    usleep(kScanSleepMicroseconds);
+void RdCaptureObject::requestStop() {
+  {
+    std::lock_guard<std::mutex> lock(stopMutex_);
+    stopRequested_ = true;
   }
-  return stopRequested_.exchange(false);
+  stopSignal_.notify_all();
+}
+
+bool RdCaptureObject::waitForNextScan() {
+  std::unique_lock<std::mutex> lock(stopMutex_);
+  stopSignal_.wait_for(lock, std::chrono::milliseconds(kScanIntervalMilliseconds),
+                       [this] { return stopRequested_; });
+  const bool stop = stopRequested_;
+  stopRequested_ = false;
+  return stop;
 }
 
 int RdCaptureObject::run() {

@@ -39,8 +39,7 @@ struct SensorNode {
 
 class RdCaptureObject : public Runnable, public RdCaptureBase {
  public:
-  static constexpr int kScanSleeps = 20;
-  static constexpr int kScanSleepMicroseconds = 100000;
+  static constexpr int kScanIntervalMilliseconds = 2000;
 
   explicit RdCaptureObject(const CaptureFamily& family);
   ~RdCaptureObject() override;
@@ -104,8 +103,10 @@ class RdCaptureObject : public Runnable, public RdCaptureBase {
   // Unlinks node (listMutex held) and waits until no host call uses it.
   void unlinkLocked(SensorNode* node, std::unique_lock<std::mutex>& lock);
   static void destroyNode(SensorNode* node);
-  // Sleeps up to 2 s; true when a stop was requested.
+  // Waits up to 2 s, ending at once when a stop is requested; true (and
+  // the request cleared) when one was.
   bool waitForNextScan();
+  void requestStop();
 
   // Where the object is between initialize and finalize. Starting and
   // stopping belong to the one thread that moved the object there, which
@@ -121,5 +122,8 @@ class RdCaptureObject : public Runnable, public RdCaptureBase {
   Lifecycle lifecycle_ = Lifecycle::kIdle;
   RunnableThread* poller_ = nullptr;
   std::atomic<RdCapStatusCallback> statusCallback_{nullptr};
-  std::atomic<bool> stopRequested_{false};
+  // Set by finalize, cleared by the polling thread when it obeys.
+  std::mutex stopMutex_;
+  std::condition_variable stopSignal_;
+  bool stopRequested_ = false;
 };

@@ -3,22 +3,17 @@
 #include <new>
 
 #include "frontend/capture/bmp_writer.h"
-#include "frontend/capture/capture_lifecycle_lock.h"
+#include "frontend/capture/capture_lifecycle.h"
 #include "frontend/capture/capture_manager.h"
 #include "ridgel/ridgel.h"
 
-using ridgel::CaptureLifecycleLock;
 using ridgel::CaptureManager;
 
 extern "C" {
 
 RD_EXPORT int RdCapInitialize(RdCapStatusCallback status) {
   try {
-    const CaptureLifecycleLock lock;
-    if (!lock) return RD_ERROR_UNEXPECTED;
-    CaptureManager& manager = CaptureManager::obtain();
-    manager.addFileDevice();
-    return manager.initializeAll(status);
+    return ridgel::captureLifecycle().initialize(status);
   } catch (const std::bad_alloc&) {
     return RD_ERROR_ALLOCATION;
   } catch (...) {
@@ -27,12 +22,9 @@ RD_EXPORT int RdCapInitialize(RdCapStatusCallback status) {
 }
 
 RD_EXPORT int RdCapFinalize(void) {
-  CaptureManager* manager = CaptureManager::instance();
-  if (manager == nullptr) return RD_ERROR_NOT_INITIALIZED;
+  if (CaptureManager::instance() == nullptr) return RD_ERROR_NOT_INITIALIZED;
   try {
-    const CaptureLifecycleLock lock;
-    if (!lock) return RD_ERROR_NOT_INITIALIZED;
-    return manager->finalizeAll();
+    return ridgel::captureLifecycle().finalize();
   } catch (...) {
     return RD_ERROR_UNEXPECTED;
   }

@@ -4,6 +4,7 @@
 #include <atomic>
 #include <cstring>
 
+#include "frontend/capture/capture_lifecycle.h"
 #include "frontend/capture/capture_relays.h"
 #include "frontend/capture/plugin_loader.h"
 #include "frontend/context/code_maps.h"
@@ -19,7 +20,6 @@ constexpr int kOk = 0;
 constexpr int kNotInitialized = -2;
 constexpr int kInvalidArgument = -5;
 constexpr int kWrongState = -107;
-constexpr int kUnexpected = -113;
 constexpr int kUnknownSensor = -204;
 
 std::atomic<CaptureManager*>& published() {
@@ -59,6 +59,7 @@ CaptureManager& CaptureManager::obtain() {
 }
 
 void CaptureManager::TEST_discard() {
+  captureLifecycle().TEST_reset();
   delete published().exchange(nullptr);
   clearRelayState();
 }
@@ -78,16 +79,15 @@ void CaptureManager::addFileDevice() {
   addPlugin(fileDevice_);
 }
 
-int CaptureManager::initializeAll(RdCapStatusCallback status) {
-  if (initialized_) return kUnexpected;
+void CaptureManager::initializeAll(RdCapStatusCallback status) {
+  if (initialized_) return;
   captureRelayState().userStatus.store(status);
   for (auto it = registry_.begin(); it != registry_.end(); ++it) it->second->initialize(relayStatusEvent);
   initialized_ = true;
-  return kOk;
 }
 
-int CaptureManager::finalizeAll() {
-  if (!initialized_) return kNotInitialized;
+void CaptureManager::finalizeAll() {
+  if (!initialized_) return;
   // Inside an application callback, the objects' threads may be waiting for
   // it to end while finalize waits for them: waiting relays give up.
   CaptureRelayState& state = captureRelayState();
@@ -96,9 +96,18 @@ int CaptureManager::finalizeAll() {
     state.gate.wakeWaiters();
   }
   const ClearOnExit clear(state.finalizing);
-  for (auto it = registry_.begin(); it != registry_.end(); ++it) it->second->finalize();
+  for (auto it = registry_.begin(); it != registry_.end(); ++it) {
+    if (it->second->finalize() == RD_CAP_FROM_CAPTURE_THREAD) refused_.push_back(it->second);
+  }
   initialized_ = false;
-  return kOk;
+}
+
+void CaptureManager::finalizeRefused() {
+  std::vector<RdCaptureBase*> objects;
+  objects.swap(refused_);
+  for (RdCaptureBase* object : objects) {
+    if (object->finalize() == RD_CAP_FROM_CAPTURE_THREAD) refused_.push_back(object);
+  }
 }
 
 RdCaptureBase* CaptureManager::route(const char* idSensor) const {

@@ -3,11 +3,11 @@
 // callbacks. One per process, made by the first RdCapInitialize or
 // RdCapAddPlugin (with plug-in discovery) and never destroyed.
 //
-// RdCapInitialize and RdCapFinalize run one at a time under the capture
-// lifecycle lock. The registry and the initialised flag are not otherwise
-// guarded: applications add, start, stop and load from one thread at a
-// time, and not while another thread initialises. Capture objects call the
-// relays from any thread.
+// Initialising and finalising run on one thread at a time, the capture
+// lifecycle's runner. The registry and the initialised flag are not
+// otherwise guarded: applications add, start, stop and load from one
+// thread at a time, and not while another thread initialises. Capture
+// objects call the relays from any thread.
 #pragma once
 
 #include <map>
@@ -35,10 +35,16 @@ class CaptureManager {
   // Makes a new "File" device for images up to 1280 x 1280 and registers it.
   void addFileDevice();
 
-  // 0, or -113 when already initialised.
-  int initializeAll(RdCapStatusCallback status);
-  // 0, or -2 when not initialised.
-  int finalizeAll();
+  // Stores status as the application's and initialises every object;
+  // nothing when already initialised.
+  void initializeAll(RdCapStatusCallback status);
+  // Finalises every object; nothing when not initialised. An object that
+  // refuses because this is one of its own threads is kept for
+  // finalizeRefused, to be called from another thread.
+  void finalizeAll();
+  // Finalises the objects kept by finalizeAll; those refusing again stay.
+  void finalizeRefused();
+  bool hasRefusedFinalize() const { return !refused_.empty(); }
 
   // Public codes: -5 id longer than 11 characters, -204 no object for the
   // id's first 4 characters, else the object's result mapped.
@@ -61,6 +67,7 @@ class CaptureManager {
 
   std::map<std::string, RdCaptureBase*> registry_;
   bool initialized_ = false;
+  std::vector<RdCaptureBase*> refused_;
   RdCaptureFile* fileDevice_ = nullptr;
   // Every "File" device made; a replaced one may still be delivering an
   // image on the caller's thread, so none is deleted.

@@ -47,7 +47,7 @@ void relayStatusEvent(const char* idSensor, int event) {
     ~Release() { gate.unlock(); }
   } release{state.gate};
   const RdCapStatusCallback status = state.userStatus.load();
-  if (status != nullptr) status(idSensor, event);
+  if (status != nullptr && state.statusOpen.load()) status(idSensor, event);
 }
 
 void relayFingerEvent(const char* idSensor, int event) {

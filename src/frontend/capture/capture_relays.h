@@ -21,11 +21,15 @@ struct CaptureRelayState {
   // waiting for the capture mutex give up, so that objects can join their
   // threads.
   std::atomic<bool> finalizing{false};
+  // Whether the calls answered so far leave capture initialised: status
+  // events are passed on only then.
+  std::atomic<bool> statusOpen{false};
 };
 
 CaptureRelayState& captureRelayState();
 
-// Calls the application's status callback, when one is stored.
+// Calls the application's status callback, when one is stored and capture
+// is initialised.
 void relayStatusEvent(const char* idSensor, int event);
 
 // Calls the finger callback recorded for idSensor; unknown ids are dropped.

@@ -2,8 +2,8 @@
 // RdSetBiometricDisplayColors changes.
 #pragma once
 
-#include <atomic>
 #include <cstdint>
+#include <mutex>
 
 namespace ridgel {
 
@@ -11,7 +11,6 @@ namespace ridgel {
 // drawing code works on a copy taken once per call.
 struct DisplayColors {
   static constexpr int32_t kDoNotDraw = 0x1FFFFFFF;
-  static constexpr int kCount = 6;
 
   int32_t minutiae = 0xFF0000;
   int32_t matchedMinutiae = 0xFF00FF;
@@ -23,12 +22,13 @@ struct DisplayColors {
   static bool drawn(int32_t colour) { return colour != kDoNotDraw; }
 };
 
-// The process's colours, starting at the defaults. Thread-safe: the six
-// values sit in atomics under a sequence counter, so a reader always gets
-// one whole set as some store left it, never a mix of two stores.
+// The process's colours, starting at the defaults. Thread-safe: the set is
+// read and written whole under a mutex, so a reader always gets one set as
+// some store left it, never a mix of two stores. Drawing reads it once per
+// call, so the lock is cheap.
 class SharedDisplayColors {
  public:
-  SharedDisplayColors();
+  SharedDisplayColors() = default;
   SharedDisplayColors(const SharedDisplayColors&) = delete;
   SharedDisplayColors& operator=(const SharedDisplayColors&) = delete;
 
@@ -36,9 +36,8 @@ class SharedDisplayColors {
   void store(const DisplayColors& colors);
 
  private:
-  // Even while no store runs; odd during a store.
-  std::atomic<uint32_t> sequence_{0};
-  std::atomic<int32_t> values_[DisplayColors::kCount];
+  mutable std::mutex mutex_;
+  DisplayColors colors_;
 };
 
 SharedDisplayColors& displayColors();

@@ -1,18 +1,23 @@
-// RdCapInitialize and RdCapFinalize from several application threads at
-// once, while a capture object's own thread reports events whose callbacks
-// call the same two functions: every call ends, each object is initialised
-// and finalised exactly once per successful call, and the answers are
-// those of the calls made one after the other.
+// RdCapInitialize and RdCapFinalize called from application threads, from
+// callbacks on a capture object's own threads and nested inside each
+// other: every answer is one that some one-after-the-other order of the
+// calls gives, the objects are initialised and finalised once per
+// successful call, and the application can always stop capture.
 #include <gtest/gtest.h>
 
 #include <atomic>
+#include <chrono>
 #include <cstring>
+#include <functional>
+#include <string>
 #include <thread>
 #include <vector>
 
 #include "frontend/capture/capture_manager.h"
 #include "frontend/capture/fake_capture.h"
+#include "frontend/capture/polling_capture.h"
 #include "ridgel/ridgel.h"
+#include "support/lifecycle_order.h"
 #include "support/test_data.h"
 
 namespace ridgel {
@@ -20,147 +25,274 @@ namespace {
 
 using test::FakeCapture;
 using test::kSanitizerBuild;
+using test::PollingCapture;
 
 constexpr int kThreads = 4;
 constexpr int kRounds = kSanitizerBuild ? 100 : 300;
 
-// A capture object with a polling thread of its own, as the readers'
-// objects have: initialize starts it, finalize joins it, and both refuse
-// on that thread (-7, -10). The thread reports its sensor again and again.
-class PollingCapture : public CaptureObjectBase {
+// Waits up to 10 s; false when the condition never held.
+bool waitUntil(const std::function<bool()>& condition) {
+  const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(10);
+  while (!condition()) {
+    if (std::chrono::steady_clock::now() > deadline) return false;
+    std::this_thread::sleep_for(std::chrono::milliseconds(1));
+  }
+  return true;
+}
+
+// RdCapInitialize and RdCapFinalize, logged.
+class CaptureCalls {
  public:
-  ~PollingCapture() override { stop(); }
-
-  int startCapture(const char*, RdCapFingerCallback, RdSensorImageCallback, int) override { return 0; }
-  int stopCapture(const char*) override { return 0; }
-  // The host calls these two one at a time.
-  int initialize(RdCapStatusCallback status) override {
-    if (thread_.joinable()) return RD_CAP_ALREADY_INITIALIZED;
-    stop_ = false;
-    running_ = true;
-    thread_ = std::thread([this, status] {
-      onPollingThread = true;
-      while (!stop_) {
-        status("Poll1", RD_SENSOR_PLUG);
-        std::this_thread::yield();
-      }
-    });
-    return 0;
+  int initialize(RdCapStatusCallback status) {
+    return log_.log(true, [status] { return RdCapInitialize(status); });
   }
-  int finalize() override {
-    if (onPollingThread) return RD_CAP_FROM_CAPTURE_THREAD;
-    if (!thread_.joinable()) return RD_CAP_NOT_INITIALIZED;
-    stop();
-    return 0;
+  int finalize() {
+    return log_.log(false, [] { return RdCapFinalize(); });
   }
-  const char* getName() override { return "Poll"; }
-
-  bool running() const { return running_; }
+  int successes(bool initialize) { return log_.successes(initialize); }
+  // Empty when some one-after-the-other order gives every answer.
+  std::string orderFault() {
+    return test::orderFault(log_.calls(), {RD_ERROR_UNEXPECTED, RD_ERROR_NOT_INITIALIZED});
+  }
 
  private:
-  void stop() {
-    stop_ = true;
-    if (thread_.joinable()) thread_.join();
-    running_ = false;
-  }
-
-  static thread_local bool onPollingThread;
-  std::atomic<bool> stop_{false};
-  std::atomic<bool> running_{false};
-  std::thread thread_;
+  test::LifecycleLog log_;
 };
 
-thread_local bool PollingCapture::onPollingThread = false;
-
-// Successful calls, from the application threads and from callbacks.
-std::atomic<int> initialized{0};
-std::atomic<int> finalized{0};
-std::atomic<int> unexpectedAnswers{0};
-
-void countInitialize(int result) {
-  if (result == 0) {
-    ++initialized;
-  } else if (result != RD_ERROR_UNEXPECTED) {
-    ++unexpectedAnswers;
-  }
-}
-
-void countFinalize(int result) {
-  if (result == 0) {
-    ++finalized;
-  } else if (result != RD_ERROR_NOT_INITIALIZED) {
-    ++unexpectedAnswers;
-  }
-}
-
-// Runs on the polling thread, which a finalize on another thread may be
-// joining: the calls made here must answer rather than wait.
-void statusCallingBack(const char* id, int) {
-  static thread_local int calls = 0;
-  if (std::strcmp(id, "Poll1") != 0) return;
-  if (++calls % 2 == 0) {
-    countFinalize(RdCapFinalize());
-  } else {
-    countInitialize(RdCapInitialize(statusCallingBack));
-  }
-}
+CaptureCalls* captureCalls = nullptr;
+void resetCallbackState();
 
 class CaptureLifecycleConcurrency : public ::testing::Test {
  protected:
   void SetUp() override {
     CaptureManager::TEST_discard();
-    initialized = finalized = unexpectedAnswers = 0;
+    captureCalls = &calls_;
+    resetCallbackState();
   }
-  void TearDown() override { CaptureManager::TEST_discard(); }
+  void TearDown() override {
+    CaptureManager::TEST_discard();
+    captureCalls = nullptr;
+  }
 
-  // Every thread initialises and finalises, round after round.
-  static void race(RdCapStatusCallback status) {
+  // Every thread initialises and finalises, round after round; then one
+  // finalize from this thread, after which nothing may run.
+  void race(RdCapStatusCallback status) {
     std::vector<std::thread> threads;
     for (int t = 0; t < kThreads; ++t) {
-      threads.emplace_back([status] {
+      threads.emplace_back([this, status] {
         for (int round = 0; round < kRounds; ++round) {
-          countInitialize(RdCapInitialize(status));
-          countFinalize(RdCapFinalize());
+          calls_.initialize(status);
+          calls_.finalize();
         }
       });
     }
     for (std::thread& t : threads) t.join();
-  }
-
-  // With capture finalised at the end: the counts of calls made one after
-  // the other, each reaching the object once.
-  static void expectCallsInTurn(const FakeCapture& fake) {
-    EXPECT_EQ(unexpectedAnswers.load(), 0);
-    EXPECT_GT(initialized.load(), 0);
-    EXPECT_EQ(initialized.load(), finalized.load());
-    EXPECT_EQ(fake.initializeCalls, initialized.load());
-    EXPECT_EQ(fake.finalizeCalls, finalized.load());
+    calls_.finalize();
     EXPECT_EQ(RdCapFinalize(), RD_ERROR_NOT_INITIALIZED);
   }
+
+  void expectObjectCallsMatchAnswers(int initializeCalls, int finalizeCalls) {
+    EXPECT_EQ(calls_.orderFault(), "");
+    EXPECT_GT(calls_.successes(true), 0);
+    EXPECT_EQ(initializeCalls, calls_.successes(true));
+    EXPECT_EQ(finalizeCalls, calls_.successes(false));
+  }
+
+  CaptureCalls calls_;
 };
 
 TEST_F(CaptureLifecycleConcurrency, ThreadsInitializeAndFinalizeAtOnce) {
   FakeCapture fake("Fake");
   ASSERT_EQ(RdCapAddPlugin(&fake), 0);
   race(nullptr);
-  countFinalize(RdCapFinalize());  // whichever call came last
-  expectCallsInTurn(fake);
+  expectObjectCallsMatchAnswers(fake.initializeCalls, fake.finalizeCalls);
 }
 
-TEST_F(CaptureLifecycleConcurrency, CallbacksCallBackWhileOtherThreadsFinalize) {
+// On the polling thread, which a finalize on another thread may be
+// joining: initialises and finalises in turn.
+void statusCallingBack(const char* id, int) {
+  static thread_local int calls = 0;
+  if (std::strcmp(id, "Poll1") != 0) return;
+  if (++calls % 2 == 0) {
+    captureCalls->finalize();
+  } else {
+    captureCalls->initialize(statusCallingBack);
+  }
+}
+
+TEST_F(CaptureLifecycleConcurrency, CallbacksCallBackWhileOtherThreadsInitializeAndFinalize) {
   FakeCapture fake("Fake");
   PollingCapture polling;
   ASSERT_EQ(RdCapAddPlugin(&fake), 0);
   ASSERT_EQ(RdCapAddPlugin(&polling), 0);
   race(statusCallingBack);
-  // A finalize from inside a callback leaves the polling thread running (it
-  // cannot join itself), and its callbacks initialise again: finalize until
-  // a call from outside has joined it.
-  while (polling.running()) {
-    countFinalize(RdCapFinalize());
-    std::this_thread::yield();
+  EXPECT_EQ(polling.liveThreads(), 0) << "the polling thread outlived the last finalize";
+  expectObjectCallsMatchAnswers(fake.initializeCalls, fake.finalizeCalls);
+  EXPECT_EQ(polling.initializeCalls(), fake.initializeCalls);
+  EXPECT_EQ(polling.finalizeCalls(), fake.finalizeCalls);
+  EXPECT_EQ(polling.refusals(), 0) << "the object was initialised or finalised twice";
+}
+
+// A finalize from a callback on one of the object's own threads; 1 while
+// no answer came.
+std::atomic<bool> finalizeFromStatus{false};
+std::atomic<bool> finalizeFromImage{false};
+std::atomic<int> callbackAnswer{1};
+std::atomic<int> statusAfterAnswer{0};
+std::atomic<int> freshPlugEvents{0};
+
+void pollingStatus(const char* id, int) {
+  if (std::strcmp(id, "Poll1") != 0) return;
+  ++freshPlugEvents;
+  if (callbackAnswer.load() != 1) ++statusAfterAnswer;
+  if (finalizeFromStatus.exchange(false)) callbackAnswer = captureCalls->finalize();
+}
+
+void pollingFinger(const char*, int) {}
+void finalizingImage(const char*, int, int, const unsigned char*, int) {
+  if (finalizeFromImage.exchange(false)) callbackAnswer = captureCalls->finalize();
+}
+
+struct OwnThreadCase {
+  const char* name;
+  bool fromCaptureThread;  // else from the polling thread's status event
+};
+
+class FinalizeOnOwnThread : public CaptureLifecycleConcurrency,
+                            public ::testing::WithParamInterface<OwnThreadCase> {};
+
+TEST_P(FinalizeOnOwnThread, EndsTheObjectsThreadsOnceTheCallbackReturns) {
+  const OwnThreadCase& c = GetParam();
+  PollingCapture polling;
+  ASSERT_EQ(RdCapAddPlugin(&polling), 0);
+  finalizeFromStatus = !c.fromCaptureThread;
+  ASSERT_EQ(calls_.initialize(pollingStatus), 0);
+  if (c.fromCaptureThread) {
+    ASSERT_EQ(RdCapStartCapture("Poll1", pollingFinger, finalizingImage), 0);
+    finalizeFromImage = true;
   }
-  expectCallsInTurn(fake);
+  ASSERT_TRUE(waitUntil([] { return callbackAnswer.load() != 1; })) << "the callback never finalised";
+  EXPECT_EQ(callbackAnswer.load(), 0);
+
+  // An application thread's finalize comes after it and waits for the
+  // object's threads.
+  EXPECT_EQ(calls_.finalize(), RD_ERROR_NOT_INITIALIZED);
+  EXPECT_EQ(polling.liveThreads(), 0) << "the object's threads outlived RdCapFinalize";
+  EXPECT_EQ(statusAfterAnswer.load(), 0) << "status events arrived after the finalize";
+  EXPECT_EQ(polling.finalizeCalls(), 1);
+
+  // Initialised again, the object starts afresh.
+  freshPlugEvents = 0;
+  EXPECT_EQ(calls_.initialize(pollingStatus), 0);
+  EXPECT_EQ(polling.initializeCalls(), 2);
+  EXPECT_TRUE(waitUntil([] { return freshPlugEvents.load() > 0; })) << "no plug event after initialising";
+  EXPECT_EQ(calls_.finalize(), 0);
+  EXPECT_EQ(polling.liveThreads(), 0);
+  EXPECT_EQ(polling.refusals(), 0);
+  EXPECT_EQ(calls_.orderFault(), "");
+}
+
+INSTANTIATE_TEST_SUITE_P(Callbacks, FinalizeOnOwnThread,
+                         ::testing::Values(OwnThreadCase{"StatusOnPollingThread", false},
+                                           OwnThreadCase{"ImageOnCaptureThread", true}),
+                         [](const ::testing::TestParamInfo<OwnThreadCase>& info) {
+                           return std::string(info.param.name);
+                         });
+
+// Nested calls from the plug events that RdCapInitialize's own thread
+// reports while it initialises ("File", then "Zulu").
+std::thread::id outerThread;
+bool nestedFinalize = false;
+std::vector<int> nestedAnswers;
+int filePlugEvents = 0;
+
+void nestingStatus(const char* id, int event) {
+  if (event != RD_SENSOR_PLUG || std::this_thread::get_id() != outerThread) return;
+  if (std::strcmp(id, "File") == 0) ++filePlugEvents;
+  nestedAnswers.push_back(nestedFinalize ? captureCalls->finalize()
+                                         : captureCalls->initialize(nestingStatus));
+}
+
+struct NestedCase {
+  const char* name;
+  bool finalize;
+  std::vector<int> nestedAnswers;
+  int finalizeAfterwards;  // what a finalize after the outer call answers
+};
+
+class NestedCall : public CaptureLifecycleConcurrency,
+                   public ::testing::WithParamInterface<NestedCase> {};
+
+TEST_P(NestedCall, AnswersAsIfItCameAfterTheOuterCall) {
+  const NestedCase& c = GetParam();
+  FakeCapture zulu("Zulu");
+  ASSERT_EQ(RdCapAddPlugin(&zulu), 0);
+  outerThread = std::this_thread::get_id();
+  nestedFinalize = c.finalize;
+  nestedAnswers.clear();
+  filePlugEvents = 0;
+
+  EXPECT_EQ(calls_.initialize(nestingStatus), 0);
+  EXPECT_EQ(nestedAnswers, c.nestedAnswers);
+  EXPECT_EQ(filePlugEvents, 1);
+  EXPECT_EQ(zulu.initializeCalls, 1) << "nothing is initialised twice";
+  EXPECT_EQ(zulu.finalizeCalls, c.finalize ? 1 : 0) << "a nested finalize is done when the outer call returns";
+  EXPECT_EQ(calls_.finalize(), c.finalizeAfterwards);
+  EXPECT_EQ(calls_.orderFault(), "");
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    OnTheInitializingThread, NestedCall,
+    ::testing::Values(
+        // Both plug events initialise again: each is refused, no recursion.
+        NestedCase{"Initialize", false, {RD_ERROR_UNEXPECTED, RD_ERROR_UNEXPECTED}, 0},
+        // The "File" event finalises; "Zulu", initialised after it, reports
+        // to no one any more.
+        NestedCase{"Finalize", true, {0}, RD_ERROR_NOT_INITIALIZED}),
+    [](const ::testing::TestParamInfo<NestedCase>& info) { return std::string(info.param.name); });
+
+// While the image callback runs, another thread initialises a manager that
+// is still initialised: its new "File" device's plug event waits for the
+// callback to end. The callback finalises meanwhile.
+std::atomic<bool> raceArmed{false};
+std::atomic<int> otherThreadAnswer{1};
+std::thread otherThread;
+
+void imageFinalizingWhileAnotherThreadInitializes(const char*, int, int, const unsigned char*, int) {
+  if (!raceArmed.exchange(false)) return;
+  otherThread = std::thread([] { otherThreadAnswer = captureCalls->initialize(pollingStatus); });
+  // Usually long enough for the other call to reach the plug event; the
+  // answers are checked for either order.
+  std::this_thread::sleep_for(std::chrono::milliseconds(20));
+  callbackAnswer = captureCalls->finalize();
+}
+
+TEST_F(CaptureLifecycleConcurrency, FinalizeFromACallbackWhileAnotherThreadInitializesAnswersInTurn) {
+  PollingCapture polling;
+  ASSERT_EQ(RdCapAddPlugin(&polling), 0);
+  ASSERT_EQ(calls_.initialize(pollingStatus), 0);
+  ASSERT_EQ(RdCapStartCapture("Poll1", pollingFinger, imageFinalizingWhileAnotherThreadInitializes), 0);
+  raceArmed = true;
+  ASSERT_TRUE(waitUntil([] { return callbackAnswer.load() != 1 && otherThreadAnswer.load() != 1; }))
+      << "the callback's finalize or the other thread's initialise never answered";
+  otherThread.join();
+  ASSERT_EQ(callbackAnswer.load(), 0);
+  // Initialise then finalize, or finalize then initialise.
+  const bool initializedLast = otherThreadAnswer.load() == 0;
+  EXPECT_EQ(otherThreadAnswer.load(), initializedLast ? 0 : RD_ERROR_UNEXPECTED);
+  EXPECT_EQ(calls_.finalize(), initializedLast ? 0 : RD_ERROR_NOT_INITIALIZED);
+  EXPECT_EQ(polling.liveThreads(), 0);
+  EXPECT_EQ(polling.refusals(), 0);
+  EXPECT_EQ(calls_.orderFault(), "");
+}
+
+void resetCallbackState() {
+  finalizeFromStatus = false;
+  finalizeFromImage = false;
+  callbackAnswer = 1;
+  statusAfterAnswer = 0;
+  raceArmed = false;
+  otherThreadAnswer = 1;
 }
 
 }  // namespace

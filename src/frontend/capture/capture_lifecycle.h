@@ -1,0 +1,79 @@
+// RdCapInitialize and RdCapFinalize, answered as if every call came one
+// after the other.
+//
+// Each call is answered at once from the state that the calls answered
+// before it leave (initialised or not), and the work it owes is queued;
+// one thread at a time, the runner, does the queued work in order. An
+// application thread waits for the runner to finish before its call is
+// answered. A call that cannot wait answers as if it came after the
+// runner's and leaves its work to the runner, which does it before it
+// ends. Such calls come from inside an application callback while another
+// thread runs (that thread may be joining the callback's thread, or
+// waiting for the capture mutex the callback holds), and nested on the
+// runner's own thread (from a callback that the objects it initialises
+// call on that thread).
+//
+// A capture object refuses to finalise on its own threads. When a callback
+// on such a thread finalises, the call still answers 0: a finisher thread
+// takes over as runner and finalises the object once the callback has
+// returned and its thread can be joined.
+#pragma once
+
+#include <condition_variable>
+#include <deque>
+#include <mutex>
+#include <thread>
+
+#include "ridgel/ridgel_capture.h"
+
+namespace ridgel {
+
+class CaptureLifecycle {
+ public:
+  CaptureLifecycle() = default;
+  CaptureLifecycle(const CaptureLifecycle&) = delete;
+  CaptureLifecycle& operator=(const CaptureLifecycle&) = delete;
+
+  // The public answers: 0, or -113 when already initialised.
+  int initialize(RdCapStatusCallback status);
+  // 0, or -2 when not initialised.
+  int finalize();
+
+  // Tests only: waits until no runner is left, then forgets every answer,
+  // as if no capture call had been made.
+  void TEST_reset();
+
+ private:
+  enum class Call { kInitialize, kFinalize };
+  // Work owed by answered calls.
+  struct Step {
+    enum Kind { kAddFileDevice, kInitialize, kFinalize } kind;
+    RdCapStatusCallback status;
+  };
+
+  int run(Call call, RdCapStatusCallback status);
+  // The answer from the state the earlier answers leave; records the new
+  // state and queues the work. mutex_ held.
+  int answer(Call call, RdCapStatusCallback status, bool runs);
+  // The runner's loop: does the queued work, then gives up the runner's
+  // place (or hands it to the finisher).
+  void settle(std::unique_lock<std::mutex>& lock);
+  void doSteps(std::unique_lock<std::mutex>& lock);
+  // Hands the runner's place to a new finisher thread; false when none can
+  // be made (or this is the finisher).
+  bool startFinisher();
+
+  std::mutex mutex_;
+  std::condition_variable idle_;
+  bool running_ = false;
+  std::thread::id runner_;
+  // The state the answered calls leave.
+  bool initialized_ = false;
+  std::deque<Step> steps_;
+  std::thread finisher_;
+};
+
+// The process's lifecycle; never destroyed.
+CaptureLifecycle& captureLifecycle();
+
+}  // namespace ridgel
