@@ -2,6 +2,7 @@ package com.morvane.ridgeljava;
 
 import static com.morvane.ridgeljava.RidgelCodes.*;
 
+import java.io.IOException;
 import java.nio.file.Files;
 import java.nio.file.Path;
 import java.nio.file.Paths;
@@ -147,6 +148,20 @@ public final class RidgelJavaNativeTest {
         throw new IllegalArgumentException(print);
     }
 
+    /** One print of the reference folder: its size and grey pixels. */
+    private static final class Print {
+        final int width;
+        final int height;
+        final byte[] raw;
+
+        Print(Path dir, String name) throws IOException {
+            int[] dims = dimensions(Files.readAllLines(dir.resolve("reference.txt")), name);
+            width = dims[0];
+            height = dims[1];
+            raw = Files.readAllBytes(dir.resolve(name + ".gray"));
+        }
+    }
+
     private static int[] result(List<String> summary, String what) {
         for (String line : summary) {
             String[] f = line.split(" ");
@@ -214,11 +229,10 @@ public final class RidgelJavaNativeTest {
 
     /** Nulls, empty outputs, short arrays and too-large capacities never reach past a Java array. */
     private static void badArguments(Path dir) throws Exception {
-        List<String> summary = Files.readAllLines(dir.resolve("reference.txt"));
-        int[] dims = dimensions(summary, "print1");
-        int w = dims[0];
-        int h = dims[1];
-        byte[] raw = Files.readAllBytes(dir.resolve("print1.gray"));
+        Print print1 = new Print(dir, "print1");
+        int w = print1.width;
+        int h = print1.height;
+        byte[] raw = print1.raw;
         byte[] iso = Files.readAllBytes(dir.resolve("print1.iso"));
 
         checkEquals(RD_ERROR_NOT_INITIALIZED, RidgelJavaNative.RdExtract(null, w, h, 500, new byte[2000], new int[] {2000}, 0, RD_TEMPLATE_DEFAULT),
@@ -298,14 +312,12 @@ public final class RidgelJavaNativeTest {
      * bigger array gives what one call with a big enough array gives.
      */
     private static void sizesAsInC(Path dir) throws Exception {
-        List<String> summary = Files.readAllLines(dir.resolve("reference.txt"));
-        int[] dims = dimensions(summary, "print1");
-        int w = dims[0];
-        int h = dims[1];
-        byte[] raw = Files.readAllBytes(dir.resolve("print1.gray"));
+        Print print1 = new Print(dir, "print1");
+        int w = print1.width;
+        int h = print1.height;
+        byte[] raw = print1.raw;
         byte[] iso = Files.readAllBytes(dir.resolve("print1.iso"));
-        int[] dims2 = dimensions(summary, "print2");
-        byte[] raw2 = Files.readAllBytes(dir.resolve("print2.gray"));
+        Print print2 = new Print(dir, "print2");
         checkEquals(RD_OK, RidgelJavaNative.RdInitialize(), "RdInitialize");
 
         int[] size = {2000};
@@ -323,7 +335,7 @@ public final class RidgelJavaNativeTest {
         checkEquals(RD_OK, RidgelJavaNative.RdStartEnroll(0), "RdStartEnroll");
         byte[] clean = new byte[4000];
         int[] first = enroll(raw, w, h, clean, clean.length, RD_TEMPLATE_FORMAT1);
-        enroll(raw2, dims2[0], dims2[1], clean, clean.length, RD_TEMPLATE_FORMAT1);
+        enroll(print2.raw, print2.width, print2.height, clean, clean.length, RD_TEMPLATE_FORMAT1);
         int[] third = enroll(raw, w, h, clean, clean.length, RD_TEMPLATE_FORMAT1);
         check(first[0] == RD_OK && first[1] == clean.length && first[2] == -7, "first sample writes nothing");
         check(third[0] >= RD_ENROLL_LOW && third[2] >= 10, "third sample consolidates, got " + third[0]);
@@ -333,7 +345,7 @@ public final class RidgelJavaNativeTest {
         checkEquals(RD_ERROR_UNSUPPORTED_FORMAT, wrongFormat[0], "unsupported format on the first sample");
         for (int i = 0; i < 2; i++) {
             int[] early = i == 0 ? enroll(raw, w, h, new byte[10], 2000, RD_TEMPLATE_FORMAT1)
-                                 : enroll(raw2, dims2[0], dims2[1], new byte[10], 2000, RD_TEMPLATE_FORMAT1);
+                                 : enroll(print2.raw, print2.width, print2.height, new byte[10], 2000, RD_TEMPLATE_FORMAT1);
             check(early[0] == RD_OK && early[1] == 2000, "sample " + (i + 1) + " leaves the size element, got " + early[1]);
         }
         int[] refused = enroll(raw, w, h, new byte[10], 2000, RD_TEMPLATE_FORMAT1);
