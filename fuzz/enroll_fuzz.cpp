@@ -230,10 +230,10 @@ void enrollThroughApi(ByteReader& in, int samples, int format, int capacity) {
     if (!enrollCode(rc) || rc == RD_ENROLL_MAX_SAMPLES) std::abort();  // never 20 samples here
     if (held != before && held != before + 1) std::abort();
     const bool taken = held == before + 1;
-    // A refused sample is not stored; an accepted one answers a class.
-    const bool refused = rc == RD_ERROR_INVALID_ARGUMENT || rc == RD_ERROR_EXTRACTION ||
-                         rc == RD_ERROR_LOW_QUALITY;
-    if (taken == refused || (rc >= 0 && !taken)) std::abort();
+    // A call that answers an error keeps no sample, also when it is refused
+    // after the sample was taken (a buffer too small, say); an accepted one
+    // answers a class.
+    if (taken != (rc >= 0)) std::abort();
     const bool written = size != capacity || !out.untouched();
     // The first two samples answer 0 and write nothing.
     if (taken && held <= 2 && (rc != RD_ENROLL_NOT_READY || written || quality != kUnset)) {
