@@ -5,7 +5,8 @@
 # fixtures and the peer templates of ../shared/data when present).
 #   scripts/fuzz-ci.sh                 FUZZ_SECONDS per target (default 15)
 #   FUZZ_SECONDS=600 scripts/fuzz-ci.sh
-# A finding stops the script; its input is left in build-fuzz/findings/.
+# A finding stops the script; its input is left in build-fuzz/findings/
+# (where findings of earlier runs stay, and do not count again).
 set -euo pipefail
 cd "$(dirname "$0")/.."
 
@@ -60,10 +61,14 @@ for target in $targets; do
   done
   [ -d "$regressions" ] && cp -r "$regressions/." "$corpus/"
   echo "== $target: fuzzing for ${seconds}s from $(ls "$corpus" | wc -l) seeds"
+  # Findings of an earlier run stay where they are; only what this run
+  # writes (new, or an earlier one found again) counts.
+  touch "$work/$target.started"
   "$binary" -max_len=65536 -max_total_time="$seconds" -timeout=25 -rss_limit_mb=2048 -print_final_stats=1 \
     -artifact_prefix="$findings/$target-" "$corpus" 2>&1 | grep -E '^(Done|stat::)' || true
-  if [ -n "$(ls "$findings" | grep "^$target-" || true)" ]; then
-    echo "fuzz-ci: $target found a fault: $(ls "$findings"/"$target"-*)" >&2
+  found=$(find "$findings" -name "$target-*" -newer "$work/$target.started" | tr '\n' ' ')
+  if [ -n "$found" ]; then
+    echo "fuzz-ci: $target found a fault: $found" >&2
     exit 1
   fi
 done
