@@ -22,7 +22,6 @@ RD_EXPORT int RdCapInitialize(RdCapStatusCallback status) {
 }
 
 RD_EXPORT int RdCapFinalize(void) {
-  if (CaptureManager::instance() == nullptr) return RD_ERROR_NOT_INITIALIZED;
   try {
     return ridgel::captureLifecycle().finalize();
   } catch (...) {
