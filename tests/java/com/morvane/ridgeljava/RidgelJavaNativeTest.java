@@ -148,17 +148,19 @@ public final class RidgelJavaNativeTest {
         throw new IllegalArgumentException(print);
     }
 
-    /** One print of the reference folder: its size and grey pixels. */
+    /** One print of the reference folder: its size, grey pixels and ISO template. */
     private static final class Print {
         final int width;
         final int height;
         final byte[] raw;
+        final byte[] iso;
 
         Print(Path dir, String name) throws IOException {
             int[] dims = dimensions(Files.readAllLines(dir.resolve("reference.txt")), name);
             width = dims[0];
             height = dims[1];
             raw = Files.readAllBytes(dir.resolve(name + ".gray"));
+            iso = Files.readAllBytes(dir.resolve(name + ".iso"));
         }
     }
 
@@ -233,7 +235,7 @@ public final class RidgelJavaNativeTest {
         int w = print1.width;
         int h = print1.height;
         byte[] raw = print1.raw;
-        byte[] iso = Files.readAllBytes(dir.resolve("print1.iso"));
+        byte[] iso = print1.iso;
 
         checkEquals(RD_ERROR_NOT_INITIALIZED, RidgelJavaNative.RdExtract(null, w, h, 500, new byte[2000], new int[] {2000}, 0, RD_TEMPLATE_DEFAULT),
                     "null image before RdInitialize");
@@ -316,7 +318,7 @@ public final class RidgelJavaNativeTest {
         int w = print1.width;
         int h = print1.height;
         byte[] raw = print1.raw;
-        byte[] iso = Files.readAllBytes(dir.resolve("print1.iso"));
+        byte[] iso = print1.iso;
         Print print2 = new Print(dir, "print2");
         checkEquals(RD_OK, RidgelJavaNative.RdInitialize(), "RdInitialize");
 
