@@ -75,11 +75,14 @@ lock_deadline=$((SECONDS + lock_wait))
 errors=$(mktemp)
 trap 'rm -f "$errors"' EXIT
 
+# apt translates its messages: it runs in the C locale, so that the lock
+# message looked for below is the one it prints whatever the user's language
+# (env passes the locale and the front end through sudo, which resets both).
 apt_get() {
   local rc
   while :; do
     rc=0
-    "${sudo_cmd[@]}" apt-get "$@" 2>"$errors" || rc=$?
+    "${sudo_cmd[@]}" env LC_ALL=C LANGUAGE= DEBIAN_FRONTEND=noninteractive apt-get "$@" 2>"$errors" || rc=$?
     if [ "$rc" -ne 0 ] && grep -q 'Could not get lock' "$errors" && [ "$SECONDS" -lt "$lock_deadline" ]; then
       if [ "$lock_said" -eq 0 ]; then
         echo "install-deps.sh: another package manager run holds a lock; waiting up to" \
@@ -94,7 +97,6 @@ apt_get() {
   done
 }
 
-export DEBIAN_FRONTEND=noninteractive
 apt_get update -qq
 if [ ${#missing[@]} -gt 0 ]; then
   apt_get install -y -qq --no-install-recommends "${missing[@]}"
