@@ -2,7 +2,8 @@
 # CI fuzzing: builds the libFuzzer targets (clang, ASan+UBSan) in
 # build-fuzz/, replays every saved regression input, then runs every target
 # for a short fixed time from its seeds (its regression inputs, the test
-# fixtures and the peer templates of ../shared/data when present).
+# fixtures and the peer templates of the data folder when present: as for
+# the tests, $RIDGEL_DATA_DIR, else ../shared/data).
 #   scripts/fuzz-ci.sh                 FUZZ_SECONDS per target (default 15)
 #   FUZZ_SECONDS=600 scripts/fuzz-ci.sh
 # A finding stops the script; its input is left in build-fuzz/findings/
@@ -23,7 +24,12 @@ export ASAN_OPTIONS="halt_on_error=1:abort_on_error=1:detect_leaks=1"
 export UBSAN_OPTIONS="halt_on_error=1:print_stacktrace=1"
 
 targets=$(cd fuzz && ls *_fuzz.cpp | sed 's/\.cpp$//')
-data="../shared/data/peer-templates"
+data="${RIDGEL_DATA_DIR:-../shared/data}/peer-templates"
+if [ -d "$data" ]; then
+  echo "fuzz-ci: template seeds from $data"
+else
+  echo "fuzz-ci: no peer templates at $data (RIDGEL_DATA_DIR); the template targets start from their other seeds"
+fi
 findings="$build/findings"
 work="$build/fuzz-corpus"
 rm -rf "$work"

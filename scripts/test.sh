@@ -56,7 +56,12 @@ elif [ ! -d "$data" ] && [ -n "${RIDGEL_DATA_DIR:-}" ]; then
 elif [ ! -d "$data" ]; then
   echo "$skipped tests skipped: FVC data not found at $data; put it there or set RIDGEL_DATA_DIR."
 else
-  echo "$skipped tests skipped (listed above as Skipped; each test's output gives the reason)."
+  echo "$skipped tests skipped:"
+fi
+# Each skipped test with the reason its output gives, which CTest keeps in
+# its log file only.
+if [ "$skipped" -gt 0 ]; then
+  python3 scripts/list-skipped-tests.py "$log" "$build/Testing/Temporary/LastTest.log" || true
 fi
 if [ "$disabled" -gt 0 ]; then
   echo "$disabled tests disabled in this build (listed above as Disabled)."

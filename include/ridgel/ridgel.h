@@ -162,8 +162,11 @@ RD_EXPORT int RdStartEnroll(int context);
  * do not merge, return 0 and write nothing. A call that returns an error
  * keeps no sample: after RD_ERROR_BUFFER_TOO_SMALL, a call with the same
  * image and a bigger buffer gives the template that one call with a big
- * enough buffer gives. An unsupported format is refused for every sample
- * with RD_ERROR_UNSUPPORTED_FORMAT before the image is looked at. */
+ * enough buffer gives. The checks come in this order: a set that already
+ * holds 20 samples returns 4 (RD_ENROLL_MAX_SAMPLES) and does nothing, whatever
+ * the format; then an unsupported format is refused for every sample, the
+ * first two included, with RD_ERROR_UNSUPPORTED_FORMAT before the image is
+ * looked at. */
 RD_EXPORT int RdEnroll(const unsigned char* raw, int width, int height, int res,
                        unsigned char* tpt, int* tptSize, int* quality, int format,
                        int context);
