@@ -113,6 +113,20 @@ class FailingTemplates {
   std::map<std::size_t, bool> failsAlone_;
 };
 
+// The samples without a template by what failed.txt records of them:
+// "image not read: 101_2; extraction failed with -115 (RD_ERROR_...): 103_1".
+std::string describeMissing(const std::vector<TemplateEntry>& templates) {
+  std::map<std::string, std::vector<std::string>> byKind;
+  for (const TemplateEntry& e : templates) {
+    if (!e.present) byKind[describeFailure(e.failure)].push_back(e.stem);
+  }
+  std::string text;
+  for (const auto& [kind, names] : byKind) {
+    text += (text.empty() ? "" : "; ") + kind + ": " + tools::firstNames(names, kNamesShown);
+  }
+  return text;
+}
+
 void printQuantiles(const char* label, const std::vector<double>& sorted) {
   std::printf("  %-9s n=%-6zu min %5.0f  p1 %6.1f  p5 %6.1f  p25 %6.1f  median %6.1f  p75 %6.1f  p95 %6.1f  p99 %6.1f  max %5.0f\n",
               label, sorted.size(), sorted.empty() ? 0.0 : sorted.front(), quantile(sorted, 0.01),
@@ -150,7 +164,7 @@ int runMatch(const std::vector<std::string>& args) {
   tools::ContextSet contexts;
   if (contexts.open(threads, &error) != RD_OK) return tools::inputFailed(spec, error);
   printBanner("match");
-  std::printf("templates: %zu in %s, protocol %s, threads %s\n", templates.size(), folder.c_str(),
+  std::printf("templates: %s, protocol %s, threads %s\n", describeFolder(templates, folder).c_str(),
               protocol.c_str(), threadsShown.c_str());
   std::fflush(stdout);
 
@@ -203,11 +217,15 @@ int runMatch(const std::vector<std::string>& args) {
   }
 
   std::printf("\npairs: %zu genuine, %zu impostor\n", genuine.size(), impostor.size());
-  if (missing > 0) std::printf("  %d pairs with a failed extraction, scored 0 (rejected)\n", missing);
+  if (missing > 0) {
+    std::printf("  %s with a sample without a template, scored 0 (rejected); %s\n",
+                tools::counted(missing, "pair", "pairs").c_str(), describeMissing(templates).c_str());
+  }
   int failed = 0;
   FailingTemplates failing(templates, contexts.context(0));
   for (const auto& [code, failedPairs] : errors) {
-    std::printf("  %zu verifications failed with %s, scored 0; %s\n", failedPairs.size(), describeCode(code).c_str(),
+    std::printf("  %s failed with %s, scored 0; %s\n",
+                tools::counted(failedPairs.size(), "verification", "verifications").c_str(), describeCode(code).c_str(),
                 failing.describe(failedPairs).c_str());
     failed += static_cast<int>(failedPairs.size());
   }
