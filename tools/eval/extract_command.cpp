@@ -290,8 +290,8 @@ int runExtract(const std::vector<std::string>& args) {
                 quantile(times, 0.5), std::accumulate(times.begin(), times.end(), 0.0) / times.size(),
                 quantile(times, 0.95));
   }
-  std::printf("  wall time %.2f s, %.1f images/s on %d threads%s\n", wallSeconds,
-              wallSeconds > 0 ? samples.size() / wallSeconds : 0.0, threads,
+  std::printf("  wall time %.2f s, %.1f images/s on %s%s\n", wallSeconds,
+              wallSeconds > 0 ? samples.size() / wallSeconds : 0.0, tools::counted(threads, "thread", "threads").c_str(),
               extracted == 0 || !secondExtraction
                   ? ""
                   : " (each template's image also extracted as an ISO record for its score)");

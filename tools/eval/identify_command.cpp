@@ -163,8 +163,9 @@ int runIdentify(const std::vector<std::string>& args) {
       ++correct;
     }
   }
-  std::printf("total: %" PRId64 " identifications in %.3f s wall: %.0f identifications/s on %d threads\n",
-              total, wallSeconds, wallSeconds > 0 ? total / wallSeconds : 0.0, threads);
+  std::printf("total: %" PRId64 " identifications in %.3f s wall: %.0f identifications/s on %s\n",
+              total, wallSeconds, wallSeconds > 0 ? total / wallSeconds : 0.0,
+              tools::counted(threads, "thread", "threads").c_str());
   for (const auto& [code, names] : prepareErrors) {
     std::printf("  %s not prepared: %s: %s\n", tools::counted(names.size(), "query", "queries").c_str(),
                 describeCode(code).c_str(), tools::firstNames(names, kNamesShown).c_str());

@@ -242,8 +242,8 @@ int runMatch(const std::vector<std::string>& args) {
     printRates("FMR1000", scores.lowestFnmrAtFmr(0.001));
     printRates("ZeroFMR", scores.lowestFnmrAtFmr(0.0));
     if (protocol == "fvc" && impostor.size() < 1000) {
-      std::printf("  (%zu impostor pairs: FMR steps of %.2f%%; --protocol all gives finer FMR100/FMR1000)\n",
-                  impostor.size(), 100.0 / impostor.size());
+      std::printf("  (%s: FMR steps of %.2f%%; --protocol all gives finer FMR100/FMR1000)\n",
+                  tools::counted(impostor.size(), "impostor pair", "impostor pairs").c_str(), 100.0 / impostor.size());
     }
   } else {
     std::printf("EER not defined: both genuine and impostor pairs are needed\n");
@@ -258,8 +258,10 @@ int runMatch(const std::vector<std::string>& args) {
   printQuantiles("genuine", scores.genuine());
   printQuantiles("impostor", scores.impostor());
   const int verified = run - failed;
-  std::printf("speed: %d verifications in %.3f s on %d threads: %.0f verifications/s (%.0f per thread)\n", verified,
-              wallSeconds, threads, wallSeconds > 0 ? verified / wallSeconds : 0.0,
+  std::printf("speed: %s in %.3f s on %s: %.0f verifications/s (%.0f per thread)\n",
+              tools::counted(verified, "verification", "verifications").c_str(),
+              wallSeconds, tools::counted(threads, "thread", "threads").c_str(),
+              wallSeconds > 0 ? verified / wallSeconds : 0.0,
               wallSeconds > 0 ? verified / wallSeconds / threads : 0.0);
   if (!scoresError.empty()) return tools::inputFailed(spec, scoresError);
   return tools::kExitOk;
