@@ -59,6 +59,10 @@ def setup():
     open(os.path.join(WORK, 'empty.pgm'), 'wb').close()
     rc, _, err = run([EVAL, 'display', os.path.join(IMAGES, '101_1.pgm'), os.path.join(WORK, 'drawn.bmp')])
     assert rc == 0, err
+    os.makedirs(JUNK)
+    for stem in ('101_1', '101_2'):
+        with open(os.path.join(JUNK, stem + '.tpt'), 'wb') as f:
+            f.write(b'not a template')
     os.makedirs(os.path.join(WORK, 'twins'))
     for name in ('101_1.pgm', '101_01.pgm'):
         shutil.copy(os.path.join(IMAGES, '101_1.pgm'), os.path.join(WORK, 'twins', name))
@@ -79,6 +83,7 @@ def help_checks():
 IMG = os.path.join(IMAGES, '101_1.pgm')
 DRAWN = os.path.join(WORK, 'drawn.bmp')  # a 24-bit BMP, as display writes
 TWINS = os.path.join(WORK, 'twins')  # 101_1.pgm and 101_01.pgm: two images of one sample
+JUNK = os.path.join(WORK, 'junk')  # two template files no format reads
 # argv, expected exit status, pattern of the one stderr line.
 CASES = [
     ([EVAL], 2, r'^usage:'),
@@ -112,6 +117,9 @@ CASES = [
      r'^ridgel-eval match: cannot create /nonexistent/scores\.csv: No such file or directory$'),
     ([EVAL, 'identify', TEMPLATES, 'extra'], 2, r'^ridgel-eval identify: expected TEMPLATEDIR'),
     ([EVAL, 'identify', IMAGES], 1, r'^ridgel-eval identify: fewer than two FFF_I\.tpt templates in '),
+    # Nothing verified or identified: the reason on standard error.
+    ([EVAL, 'match', JUNK], 1, r'^ridgel-eval match: no pair could be verified: 1 verification failed$'),
+    ([EVAL, 'identify', JUNK], 1, r'^ridgel-eval identify: no identification succeeded: 2 queries not prepared$'),
     ([EVAL, 'enroll', IMAGES, '--samples', '2'], 2, r'^ridgel-eval enroll: --samples needs an integer in 3\.\.20'),
     ([EVAL, 'enroll', IMAGES, '--res', '9000'], 2, r'^ridgel-eval enroll: --res needs an integer in 50\.\.5000'),
     ([SYNTH, OUT, '--fingers', '0'], 2, r"^ridgel-synth: --fingers needs an integer in 1\.\.9000, not '0'$"),

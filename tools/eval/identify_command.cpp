@@ -194,7 +194,17 @@ int runIdentify(const std::vector<std::string>& args) {
   }
   std::int64_t failed = 0;
   for (const auto& kv : errors) failed += kv.second;
-  return total > failed ? tools::kExitOk : tools::kExitFailed;
+  if (total > failed) return tools::kExitOk;
+  std::fflush(stdout);
+  std::size_t unprepared = 0;
+  for (const auto& [code, names] : prepareErrors) unprepared += names.size();
+  std::string why;
+  if (unprepared > 0) why = tools::counted(unprepared, "query not prepared", "queries not prepared");
+  if (failed > 0) {
+    why += (why.empty() ? "" : ", ") +
+           tools::counted(static_cast<std::size_t>(failed), "identification failed", "identifications failed");
+  }
+  return tools::inputFailed(spec, "no identification succeeded: " + why);
 }
 
 }  // namespace ridgel::eval

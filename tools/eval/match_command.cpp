@@ -231,7 +231,14 @@ int runMatch(const std::vector<std::string>& args) {
   }
   if (run == failed) {
     std::printf("no pair could be verified: no error rates\n");
-    return tools::kExitFailed;
+    std::fflush(stdout);
+    if (!scoresError.empty()) tools::inputFailed(spec, scoresError);
+    std::string why;
+    if (missing > 0) why = tools::counted(missing, "pair with", "pairs with") + " a sample without a template";
+    if (failed > 0) {
+      why += (why.empty() ? "" : ", ") + tools::counted(failed, "verification failed", "verifications failed");
+    }
+    return tools::inputFailed(spec, "no pair could be verified: " + why);
   }
   const ScoreSet scores(genuine, impostor);
   const EqualErrorRate eer = scores.equalErrorRate();
