@@ -54,8 +54,15 @@ def setup():
         f.write('not a template\n')
     with open(os.path.join(WORK, 'deep.pgm'), 'wb') as f:  # 16-bit samples
         f.write(b'P5\n200 200\n65535\n' + bytes(2 * 200 * 200))
+    with open(os.path.join(WORK, 'wide.pgm'), 'wb') as f:  # wider than the tools accept
+        f.write(b'P5\n20000 10\n255\n')
+    open(os.path.join(WORK, 'empty.pgm'), 'wb').close()
     rc, _, err = run([EVAL, 'display', os.path.join(IMAGES, '101_1.pgm'), os.path.join(WORK, 'drawn.bmp')])
     assert rc == 0, err
+    os.makedirs(JUNK)
+    for stem in ('101_1', '101_2'):
+        with open(os.path.join(JUNK, stem + '.tpt'), 'wb') as f:
+            f.write(b'not a template')
     os.makedirs(os.path.join(WORK, 'twins'))
     for name in ('101_1.pgm', '101_01.pgm'):
         shutil.copy(os.path.join(IMAGES, '101_1.pgm'), os.path.join(WORK, 'twins', name))
@@ -76,6 +83,7 @@ def help_checks():
 IMG = os.path.join(IMAGES, '101_1.pgm')
 DRAWN = os.path.join(WORK, 'drawn.bmp')  # a 24-bit BMP, as display writes
 TWINS = os.path.join(WORK, 'twins')  # 101_1.pgm and 101_01.pgm: two images of one sample
+JUNK = os.path.join(WORK, 'junk')  # two template files no format reads
 # argv, expected exit status, pattern of the one stderr line.
 CASES = [
     ([EVAL], 2, r'^usage:'),
@@ -86,7 +94,15 @@ CASES = [
     ([EVAL, 'extract', IMAGES, OUT, '--threads', '-1'], 2, r"^ridgel-eval extract: --threads needs an integer in 0\.\.32, not '-1'$"),
     # Above the contexts the library has: refused, with the bound the help gives.
     ([EVAL, 'extract', IMAGES, OUT, '--threads=100'], 2, r"^ridgel-eval extract: --threads needs an integer in 0\.\.32, not '100'$"),
-    ([EVAL, 'extract', IMAGES, OUT, '--res='], 2, r"^ridgel-eval extract: --res needs an integer in 50\.\.5000, not ''$"),
+    # An empty value is no value; "-x" is an option the command does not know; "--" ends the options.
+    ([EVAL, 'extract', IMAGES, OUT, '--res='], 2, r'^ridgel-eval extract: --res needs a value$'),
+    ([EVAL, 'display', IMG, OUT + '.bmp', '--against='], 2, r'^ridgel-eval display: --against needs a value$'),
+    ([EVAL, 'match', TEMPLATES, '--scores='], 2, r'^ridgel-eval match: --scores needs a value$'),
+    ([EVAL, 'match', TEMPLATES, '--scores', ''], 2, r'^ridgel-eval match: --scores needs a value$'),
+    ([EVAL, 'extract', IMAGES, OUT, '-x'], 2, r'^ridgel-eval extract: unknown option -x \(usage: ridgel-eval extract DIR OUTDIR'),
+    ([DEMO, '-x', IMAGES], 2, r'^ridgel-demo: unknown option -x \(usage: '),
+    ([EVAL, 'match', '--', '-x'], 1, r'^ridgel-eval match: cannot read folder -x: '),
+    ([EVAL, 'identify', TEMPLATES, '--', '--help'], 2, r'^ridgel-eval identify: expected TEMPLATEDIR'),
     ([EVAL, 'extract', IMAGES, OUT, '--bogus=1'], 2, r'^ridgel-eval extract: unknown option --bogus \(usage: '),
     ([EVAL, 'extract', IMAGES, OUT, '--threads'], 2, r'^ridgel-eval extract: --threads needs a value$'),
     ([EVAL, 'extract', IMAGES, OUT, '--bogus', '1'], 2, r'^ridgel-eval extract: unknown option --bogus \(usage: ridgel-eval extract DIR OUTDIR'),
@@ -101,6 +117,9 @@ CASES = [
      r'^ridgel-eval match: cannot create /nonexistent/scores\.csv: No such file or directory$'),
     ([EVAL, 'identify', TEMPLATES, 'extra'], 2, r'^ridgel-eval identify: expected TEMPLATEDIR'),
     ([EVAL, 'identify', IMAGES], 1, r'^ridgel-eval identify: fewer than two FFF_I\.tpt templates in '),
+    # Nothing verified or identified: the reason on standard error.
+    ([EVAL, 'match', JUNK], 1, r'^ridgel-eval match: no pair could be verified: 1 verification failed$'),
+    ([EVAL, 'identify', JUNK], 1, r'^ridgel-eval identify: no identification succeeded: 2 queries not prepared$'),
     ([EVAL, 'enroll', IMAGES, '--samples', '2'], 2, r'^ridgel-eval enroll: --samples needs an integer in 3\.\.20'),
     ([EVAL, 'enroll', IMAGES, '--res', '9000'], 2, r'^ridgel-eval enroll: --res needs an integer in 50\.\.5000'),
     ([SYNTH, OUT, '--fingers', '0'], 2, r"^ridgel-synth: --fingers needs an integer in 1\.\.9000, not '0'$"),
@@ -123,6 +142,11 @@ CASES = [
      r'^ridgel-eval display: .*drawn\.bmp: only 8-bit palette BMP files are read$'),
     ([EVAL, 'display', os.path.join(WORK, 'deep.pgm'), OUT + '.bmp'], 1,
      r'^ridgel-eval display: .*deep\.pgm: PGM maxval must be 1\.\.255 \(8-bit only\)$'),
+    ([EVAL, 'display', os.path.join(WORK, 'wide.pgm'), OUT + '.bmp'], 1,
+     r'^ridgel-eval display: .*wide\.pgm: image of 20000x10 pixels: larger than the tool accepts \(16384 pixels a side at most\)$'),
+    ([EVAL, 'display', os.path.join(WORK, 'empty.pgm'), OUT + '.bmp'], 1, r'^ridgel-eval display: .*empty\.pgm: empty file$'),
+    ([EVAL, 'display', IMG, OUT + '.bmp', '--against', os.path.join(WORK, 'empty.pgm')], 1,
+     r'^ridgel-eval display: .*empty\.pgm: empty file$'),
     ([EVAL, 'display', IMG, OUT + '.png'], 2, r'^ridgel-eval display: .*out\.png: only BMP output is written'),
     ([EVAL, 'display', os.path.join(WORK, 'noise.pgm'), OUT + '.bmp'], 1,
      r'^ridgel-eval display: .*noise\.pgm: extraction failed: -1\d\d \(RD_ERROR_'),
@@ -239,7 +263,7 @@ def unwritable_outdir_checks():
     os.makedirs(os.path.join(one, '101_1.tpt'))
     rc, out, err = run([EVAL, 'extract', IMAGES, one])
     check(rc == 1 and 'summary: %d images, %d templates written to %s, 1 failed' % (len(images), len(images) - 1, one) in out
-          and re.match(r'^ridgel-eval extract: 1 templates not written \(101_1\): cannot create ', err)
+          and re.match(r'^ridgel-eval extract: 1 template not written \(101_1\): cannot create ', err)
           and stems(one, '.tpt') == images[1:] and read_lines(os.path.join(one, 'failed.txt')) == ['101_1 not-written'],
           'extract with one name taken: exit %d, %r, %r' % (rc, out[-400:], err))
 
@@ -262,9 +286,24 @@ def reused_outdir_checks():
           'extract again: templates %r' % stems(folder, '.tpt'))
     check(read_lines(os.path.join(folder, 'failed.txt')) == ['101_2 unreadable'],
           'extract again: failed.txt %r' % read_lines(os.path.join(folder, 'failed.txt')))
-    # match scores the unreadable image as a rejection, not with its old template.
+    # match scores the unreadable image as a rejection, not with its old template, and says why.
     rc, out, err = run([EVAL, 'match', folder])
-    check(rc == 0 and '2 pairs with a failed extraction, scored 0' in out, 'match after extract again: %r' % out)
+    check(rc == 0 and re.search(r'^templates: 5 in .*reused \(1 image without one, in failed\.txt\), ', out, re.M)
+          and '\n  2 pairs with a sample without a template, scored 0 (rejected); image not read: 101_2\n' in out,
+          'match after extract again: %r' % out)
+
+
+def nothing_read_checks():
+    # A folder where no image can be read: exit 1, and the reason on standard error too.
+    images = os.path.join(WORK, 'unreadable')
+    os.makedirs(images)
+    for stem in ('101_1', '101_2'):
+        with open(os.path.join(images, stem + '.pgm'), 'w') as f:
+            f.write('not an image\n')
+    rc, out, err = run([EVAL, 'extract', images, os.path.join(WORK, 'unreadable_out')])
+    check(rc == 1 and re.match(r'^ridgel-eval extract: nothing extracted: 2 images not read \(101_1, 101_2\): '
+                               r'.*101_1\.pgm: neither a binary PGM nor a BMP file\n$', err) is not None,
+          'extract of unreadable images: exit %d, %r' % (rc, err))
 
 
 def pgm_pixels(path):
@@ -328,20 +367,30 @@ def format_checks():
 
 
 def broken_template_checks():
-    # A template file no format reads is named where the failures are counted.
+    # A template file no format reads is named where the failures are counted; with it and a
+    # sample of failed.txt, all six queries have a mate and the rate counts them all.
     folder = os.path.join(WORK, 'broken')
     shutil.copytree(TEMPLATES, folder)
     with open(os.path.join(folder, '101_2.tpt'), 'wb') as f:
         f.write(b'not a template')
+    os.remove(os.path.join(folder, '102_3.tpt'))
+    with open(os.path.join(folder, 'failed.txt'), 'w') as f:
+        f.write('102_3 -115\n')
     rc, out, err = run([EVAL, 'match', folder])
     lines = re.findall(r'^  \d+ verifications failed with .*$', out, re.M)
     check(rc == 0 and lines and all(re.match(r'^  \d+ verifications failed with -\d+ \(RD_ERROR_\w+\), scored 0; '
                                              r'the templates that fail: 101_2$', l) for l in lines),
           'match with a broken template: exit %d, %r' % (rc, out))
     rc, out, err = run([EVAL, 'identify', folder])
-    check(rc == 0 and re.search(r'^  1 queries not prepared: -\d+ \(RD_ERROR_\w+\): 101_2$', out, re.M)
-          and re.search(r'^  \d+ identifications failed: -\d+ \(RD_ERROR_\w+\), with the candidates 101_2$', out, re.M),
+    check(rc == 0 and re.search(r'^  1 query not prepared: -\d+ \(RD_ERROR_\w+\): 101_2$', out, re.M)
+          and re.search(r'^  \d+ identifications failed: -\d+ \(RD_ERROR_\w+\), with the candidate 101_2$', out, re.M),
           'identify with a broken template: exit %d, %r' % (rc, out))
+    rate = re.search(r'^rank-1 identification rate: [\d.]+% \(([0-4]) of 6 queries with a mate in the gallery; 2 of the '
+                     r'misses could not be searched: 1 not prepared, 1 without a template\)$', out, re.M)
+    check(rate is not None, 'identify counts every mated query: %r' % out)
+    check(re.search(r'^  \d+ pairs with a sample without a template, scored 0 \(rejected\); '
+                    r'extraction failed with -115 \(RD_ERROR_\w+\): 102_3$', run([EVAL, 'match', folder])[1], re.M)
+          is not None, 'match names the kind of failure failed.txt records')
 
 
 def option_checks():
@@ -349,6 +398,13 @@ def option_checks():
     rc, out, err = run([EVAL, 'extract', IMAGES, os.path.join(WORK, 'res300'), '--res=300', '--threads=8'])
     check(rc == 0 and 'resolution 300 dpi' in out and 'threads 6 (8 asked; one per image at most)' in out,
           'extract --res=300 --threads=8: exit %d, %r %r' % (rc, out[:300], err))
+    # Format 0 keeps no quality score: '-' unless a second extraction is asked for.
+    rows = re.findall(r'^1\d\d_\d +\d+x\d+ +\d +(\S+) ', out, re.M)
+    check("quality: '-', format 0 keeps no quality score" in out and len(rows) == 6 and set(rows) == {'-'},
+          'extract in format 0: the quality column %r' % rows)
+    rc, out, err = run([EVAL, 'extract', IMAGES, os.path.join(WORK, 'scored'), '--quality-score', 'always'])
+    rows = re.findall(r'^1\d\d_\d +\d+x\d+ +\d +(\S+) ', out, re.M)
+    check(rc == 0 and len(rows) == 6 and all(r.isdigit() for r in rows), '--quality-score always: %r' % rows)
     for command in ('extract', 'match', 'identify'):
         _, out, _ = run([EVAL, command, '--help'])
         check(re.search(r'--threads N +0\.\.32, ', out) is not None, '%s --help gives the --threads bound: %r' % (command, out))
@@ -361,6 +417,7 @@ def main():
     scores_file_check()
     unwritable_outdir_checks()
     reused_outdir_checks()
+    nothing_read_checks()
     format_checks()
     broken_template_checks()
     option_checks()

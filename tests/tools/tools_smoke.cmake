@@ -19,16 +19,20 @@ list(LENGTH scores distinct)
 if(distinct LESS 2)
   message(FATAL_ERROR "ridgel-demo: the same quality for every print (${scores})\n${out}")
 endif()
-foreach(step "extract;${WORK}/images;${WORK}/templates;--threads;2"
+foreach(step "extract;${WORK}/images;${WORK}/templates;--threads;2;--quality-score;always"
              "match;${WORK}/templates;--protocol;all;--scores;${WORK}/scores.csv"
              "identify;${WORK}/templates")
   execute_process(COMMAND "${EVAL}" ${step} RESULT_VARIABLE rc OUTPUT_VARIABLE out ERROR_VARIABLE err)
   if(NOT (rc EQUAL 0 OR rc EQUAL 1))
     message(FATAL_ERROR "ridgel-eval ${step}: ${rc}\n${out}${err}")
   endif()
-  # The quality column is the extractor's score, so it agrees with the
-  # quality class (below 20: 0, below 60: 1, else 2) on every extracted image.
+  # The quality column is the extractor's score (asked for in the default
+  # format), so it agrees with the quality class (below 20: 0, below 60: 1,
+  # else 2) on every extracted image.
   string(REGEX MATCHALL "[0-9]+_[0-9]+ +[0-9]+x[0-9]+ +[0-2] +[0-9]+" rows "${out}")
+  if(step MATCHES "^extract" AND NOT rows)
+    message(FATAL_ERROR "ridgel-eval extract: no row with a quality score\n${out}")
+  endif()
   foreach(row IN LISTS rows)
     string(REGEX REPLACE ".* ([0-2]) +([0-9]+)$" "\\1;\\2" fields "${row}")
     list(GET fields 0 class)

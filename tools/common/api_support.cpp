@@ -119,7 +119,7 @@ bool formatKeepsQualityScore(int format) {
 }
 
 ExtractedTemplate extractTemplate(const std::uint8_t* pixels, int width, int height, int res, int format,
-                                  int context) {
+                                  int context, bool scoreBySecondExtraction) {
   ExtractedTemplate out;
   const auto start = std::chrono::steady_clock::now();
   out.code = intoBuffer(&out.bytes, [&](std::uint8_t* tpt, int* size) {
@@ -127,20 +127,25 @@ ExtractedTemplate extractTemplate(const std::uint8_t* pixels, int width, int hei
   });
   out.ms = std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - start).count();
   if (out.code < 0) return out;
-  // The minutia count (and the record's quality) come from the template as an ISO record.
-  const std::vector<std::uint8_t> padded = paddedTemplate(out.bytes);
-  std::vector<std::uint8_t> iso;
+  // The minutia count (and the record's quality) come from the template as
+  // an ISO or ANSI record: the template itself when it is one.
   int recordQuality = -1;
-  if (intoBuffer(&iso, [&](std::uint8_t* tpt, int* size) {
-        return RdConvertTemplate(padded.data(), tpt, size, context, RD_TEMPLATE_ISO);
-      }) == RD_OK) {
-    readRecordSummary(iso.data(), iso.size(), &out.minutiae, &recordQuality);
+  if (format == RD_TEMPLATE_ISO || format == RD_TEMPLATE_ANSI) {
+    readRecordSummary(out.bytes.data(), out.bytes.size(), &out.minutiae, &recordQuality);
+  } else {
+    const std::vector<std::uint8_t> padded = paddedTemplate(out.bytes);
+    std::vector<std::uint8_t> iso;
+    if (intoBuffer(&iso, [&](std::uint8_t* tpt, int* size) {
+          return RdConvertTemplate(padded.data(), tpt, size, context, RD_TEMPLATE_ISO);
+        }) == RD_OK) {
+      readRecordSummary(iso.data(), iso.size(), &out.minutiae, &recordQuality);
+    }
   }
   if (format == RD_TEMPLATE_FORMAT3) {
     if (out.bytes.size() > kFormat3QualityByte) out.quality = out.bytes[kFormat3QualityByte];
   } else if (formatKeepsQualityScore(format)) {
     out.quality = recordQuality;
-  } else {
+  } else if (scoreBySecondExtraction) {
     std::vector<std::uint8_t> record;
     int ignored = -1;
     if (intoBuffer(&record, [&](std::uint8_t* tpt, int* size) {

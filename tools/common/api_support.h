@@ -73,9 +73,10 @@ bool formatKeepsQualityScore(int format);
 // in `format`: its result and its bytes are the library's own answer for
 // that format. When the format keeps no quality score (formats 0, 1 and 2),
 // the score comes from a second extraction, as an ISO record, which is not
-// timed and whose failure only leaves the score unknown.
+// timed and whose failure only leaves the score unknown; without
+// scoreBySecondExtraction it stays unknown.
 ExtractedTemplate extractTemplate(const std::uint8_t* pixels, int width, int height, int res, int format,
-                                  int context);
+                                  int context, bool scoreBySecondExtraction = true);
 
 // Ridge minutia count and finger quality of an ISO/IEC 19794-2 or ANSI
 // INCITS 378 record (first view), read within `size` bytes.

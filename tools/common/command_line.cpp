@@ -83,30 +83,39 @@ int reportError(const CommandSpec& spec, const std::string& message, int status)
 }
 
 int parseArguments(const CommandSpec& spec, const std::vector<std::string>& args, CommandLine* out) {
-  if (std::any_of(args.begin(), args.end(), isHelp)) {
+  // "--" ends the options: every argument after it is positional, "--help" too.
+  const auto optionsEnd = std::find(args.begin(), args.end(), "--");
+  if (std::any_of(args.begin(), optionsEnd, isHelp)) {
     printUsage(spec, stdout);
     return kExitOk;
   }
+  const std::string usage = std::string(" (usage: ") + spec.name + " " + spec.synopsis + ")";
   CommandLine cl;
+  bool optionsEnded = false;
   for (std::size_t i = 0; i < args.size(); ++i) {
     const std::string& a = args[i];
-    if (a.size() > 2 && a.compare(0, 2, "--") == 0) {
-      // "--name value" or "--name=value".
+    if (optionsEnded || a == "-" || a.empty() || a[0] != '-') {
+      cl.positional.push_back(a);
+    } else if (a == "--") {
+      optionsEnded = true;
+    } else if (a.compare(0, 2, "--") != 0) {
+      return badArguments(spec, "unknown option " + a + usage);
+    } else {
+      // "--name value" or "--name=value"; the value is never empty.
       const std::size_t equals = a.find('=');
       const std::string option = a.substr(0, equals);
       const std::string name = option.substr(2);
       if (std::find(spec.options.begin(), spec.options.end(), name) == spec.options.end()) {
-        return badArguments(spec, "unknown option " + option + " (usage: " + spec.name + " " + spec.synopsis + ")");
+        return badArguments(spec, "unknown option " + option + usage);
       }
       if (equals != std::string::npos) {
         cl.options[name] = a.substr(equals + 1);
       } else if (i + 1 < args.size()) {
         cl.options[name] = args[++i];
       } else {
-        return badArguments(spec, a + " needs a value");
+        cl.options[name].clear();
       }
-    } else {
-      cl.positional.push_back(a);
+      if (cl.options[name].empty()) return badArguments(spec, option + " needs a value");
     }
   }
   if (cl.positional.size() < spec.minPositional || cl.positional.size() > spec.maxPositional) {
@@ -114,6 +123,10 @@ int parseArguments(const CommandSpec& spec, const std::vector<std::string>& args
   }
   *out = std::move(cl);
   return kRunCommand;
+}
+
+std::string counted(std::size_t count, const char* one, const char* many) {
+  return std::to_string(count) + " " + (count == 1 ? one : many);
 }
 
 }  // namespace ridgel::tools

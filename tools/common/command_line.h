@@ -47,11 +47,12 @@ struct CommandLine {
 constexpr int kRunCommand = -1;
 
 // Splits args; every "--name" takes the next argument as its value, and
-// "--name=value" the text after the first '='. With
-// --help or -h anywhere, prints the usage on standard output and returns
-// kExitOk. On an unknown option, an option without a value or a wrong
-// number of positional arguments, prints one error line and returns
-// kExitBadArguments. Otherwise fills *out and returns kRunCommand.
+// "--name=value" the text after the first '='; "--" ends the options. With
+// --help or -h anywhere before "--", prints the usage on standard output and
+// returns kExitOk. On an unknown option (also "-x"), an option without a
+// value or with an empty one, or a wrong number of positional arguments,
+// prints one error line and returns kExitBadArguments. Otherwise fills *out
+// and returns kRunCommand. "-" alone is a positional argument.
 int parseArguments(const CommandSpec& spec, const std::vector<std::string>& args, CommandLine* out);
 
 // "usage: <name> <synopsis>" and the details.
@@ -65,6 +66,9 @@ inline int badArguments(const CommandSpec& spec, const std::string& message) {
 inline int inputFailed(const CommandSpec& spec, const std::string& message) {
   return reportError(spec, message, kExitFailed);
 }
+
+// "1 template", "2 templates".
+std::string counted(std::size_t count, const char* one, const char* many);
 
 // "a, b or c".
 std::string listOfChoices(const std::vector<std::string>& choices);

@@ -2,8 +2,15 @@
 // BMP fields are little-endian and read byte by byte.
 #include "common/grey_image.h"
 
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <atomic>
 #include <cerrno>
+#include <climits>
 #include <cstdio>
+#include <cstdlib>
 #include <memory>
 #include <system_error>
 
@@ -82,9 +89,20 @@ bool readPgmNumber(const std::uint8_t* data, std::size_t size, std::size_t* pos,
   return true;
 }
 
+// "256 MiB", "1 MiB" or "1000 bytes".
+std::string sizeText(std::size_t bytes) {
+  constexpr std::size_t kMiB = 1u << 20;
+  if (bytes >= kMiB && bytes % kMiB == 0) return std::to_string(bytes / kMiB) + " MiB";
+  return std::to_string(bytes) + " bytes";
+}
+
 bool checkSize(std::int64_t w, std::int64_t h, std::string* error) {
   if (w <= 0 || h <= 0) return fail(error, "image has no pixels");
-  if (w > kMaxImageSide || h > kMaxImageSide) return fail(error, "image larger than the tool accepts");
+  if (w > kMaxImageSide || h > kMaxImageSide) {
+    return fail(error, "image of " + std::to_string(w) + "x" + std::to_string(h) +
+                           " pixels: larger than the tool accepts (" + std::to_string(kMaxImageSide) +
+                           " pixels a side at most)");
+  }
   return true;
 }
 
@@ -178,7 +196,9 @@ bool readFileBytes(const std::string& path, std::size_t maxBytes, std::vector<st
   for (;;) {
     const std::size_t n = std::fread(chunk, 1, sizeof chunk, f.get());
     if (n == 0) break;
-    if (bytes.size() + n > maxBytes) return fail(error, path + " is larger than the tool accepts");
+    if (bytes.size() + n > maxBytes) {
+      return fail(error, path + " is larger than the tool accepts (" + sizeText(maxBytes) + " at most)");
+    }
     bytes.insert(bytes.end(), chunk, chunk + n);
   }
   if (std::ferror(f.get())) return fail(error, "cannot read " + path + ": " + systemErrorText(errno));
@@ -186,17 +206,152 @@ bool readFileBytes(const std::string& path, std::size_t maxBytes, std::vector<st
   return true;
 }
 
+namespace {
+
+// Writes all bytes to an open descriptor; false with errno set when a write fails.
+bool writeAll(int fd, const std::uint8_t* data, std::size_t size) {
+  while (size > 0) {
+    const ssize_t n = ::write(fd, data, size);
+    if (n < 0) {
+      if (errno == EINTR) continue;
+      return false;
+    }
+    data += n;
+    size -= static_cast<std::size_t>(n);
+  }
+  return true;
+}
+
+// The folder and file name parts of a path ("." for a bare name).
+std::string folderOf(const std::string& path) {
+  const std::size_t slash = path.rfind('/');
+  if (slash == std::string::npos) return ".";
+  return slash == 0 ? "/" : path.substr(0, slash);
+}
+
+std::string fileNameOf(const std::string& path) {
+  const std::size_t slash = path.rfind('/');
+  return slash == std::string::npos ? path : path.substr(slash + 1);
+}
+
+// Where a path whose last component is a symbolic link to nothing leads:
+// the links are followed one by one (relative ones from their own folder),
+// up to the system's usual limit. A path that is no link is its own end.
+bool followDanglingLinks(const std::string& path, std::string* end) {
+  constexpr int kMaxLinks = 40;
+  std::string current = path;
+  for (int hop = 0; hop < kMaxLinks; ++hop) {
+    struct stat st;
+    if (::lstat(current.c_str(), &st) != 0 || !S_ISLNK(st.st_mode)) {
+      *end = current;
+      return true;
+    }
+    char target[PATH_MAX];
+    const ssize_t n = ::readlink(current.c_str(), target, sizeof target - 1);
+    if (n <= 0) return false;
+    const std::string next(target, static_cast<std::size_t>(n));
+    current = next.front() == '/' ? next : folderOf(current) + "/" + next;
+  }
+  errno = ELOOP;
+  return false;
+}
+
+// Opens a new file beside `target`, named after it, for writing; the usual
+// permissions (0666 less the umask) unless `mode` >= 0. Never opens a file
+// that exists. -1 with errno set on failure.
+int createTemporaryBeside(const std::string& target, int mode, std::string* name) {
+  static std::atomic<unsigned> counter{0};
+  // A long file name is shortened so that the temporary name stays within NAME_MAX.
+  const std::string base = fileNameOf(target).substr(0, 200);
+  for (int attempt = 0; attempt < 100; ++attempt) {
+    *name = folderOf(target) + "/." + base + "." + std::to_string(::getpid()) + "-" +
+            std::to_string(counter.fetch_add(1)) + ".tmp";
+    const int fd = ::open(name->c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0666);
+    if (fd >= 0) {
+      if (mode >= 0 && ::fchmod(fd, static_cast<mode_t>(mode)) != 0) {
+        const int saved = errno;
+        ::close(fd);
+        ::unlink(name->c_str());
+        errno = saved;
+        return -1;
+      }
+      return fd;
+    }
+    if (errno != EEXIST) return -1;
+  }
+  return -1;
+}
+
+// Writes a regular file's new content beside it and renames it over the
+// file once whole; after a failure only the new file is removed. `mode`:
+// the permission bits of the file replaced, or -1 for a new file.
+bool replaceRegularFile(const std::string& shownPath, const std::string& target, int mode,
+                        const std::uint8_t* data, std::size_t size, std::string* error) {
+  std::string temporary;
+  const int fd = createTemporaryBeside(target, mode, &temporary);
+  if (fd < 0) return fail(error, "cannot create " + shownPath + ": " + systemErrorText(errno));
+  bool ok = writeAll(fd, data, size);
+  int reason = errno;
+  if (::close(fd) != 0 && ok) {
+    ok = false;
+    reason = errno;
+  }
+  if (ok && ::rename(temporary.c_str(), target.c_str()) != 0) {
+    ok = false;
+    reason = errno;
+  }
+  if (ok) return true;
+  ::unlink(temporary.c_str());
+  return fail(error, "cannot write " + shownPath + ": " + systemErrorText(reason));
+}
+
+// Writes into what is already there and is no regular file (a device, a
+// FIFO, a terminal); it is never created, truncated or removed.
+bool writeStraight(const std::string& path, const std::uint8_t* data, std::size_t size, std::string* error) {
+  const int fd = ::open(path.c_str(), O_WRONLY | O_NOCTTY | O_CLOEXEC);
+  if (fd < 0) return fail(error, "cannot create " + path + ": " + systemErrorText(errno));
+  bool ok = writeAll(fd, data, size);
+  int reason = errno;
+  if (::close(fd) != 0 && ok) {
+    ok = false;
+    reason = errno;
+  }
+  return ok || fail(error, "cannot write " + path + ": " + systemErrorText(reason));
+}
+
+// True when st is the file standard output is open on.
+bool isStandardOutput(const struct stat& st) {
+  struct stat out;
+  return ::fstat(STDOUT_FILENO, &out) == 0 && out.st_dev == st.st_dev && out.st_ino == st.st_ino;
+}
+
+}  // namespace
+
 bool writeFileBytes(const std::string& path, const std::uint8_t* data, std::size_t size,
                     std::string* error) {
-  std::FILE* f = std::fopen(path.c_str(), "wb");
-  if (f == nullptr) return fail(error, "cannot create " + path + ": " + systemErrorText(errno));
-  const bool written = size == 0 || std::fwrite(data, 1, size, f) == size;
-  const int writeErrno = errno;
-  const bool closed = std::fclose(f) == 0;
-  if (written && closed) return true;
-  const std::string reason = systemErrorText(written ? errno : writeErrno);
-  std::remove(path.c_str());  // no truncated file is left behind
-  return fail(error, "cannot write " + path + ": " + reason);
+  struct stat st;
+  if (::stat(path.c_str(), &st) != 0) {
+    // Nothing there yet, or a symbolic link to nothing: a new file where the links lead.
+    std::string target;
+    if (errno != ENOENT || !followDanglingLinks(path, &target)) {
+      return fail(error, "cannot create " + path + ": " + systemErrorText(errno));
+    }
+    return replaceRegularFile(path, target, -1, data, size, error);
+  }
+  if (!S_ISREG(st.st_mode)) return writeStraight(path, data, size, error);
+  if (isStandardOutput(st)) {
+    // The file the tool's own output goes to (--scores /dev/stdout > FILE):
+    // written in its turn through standard output, not replaced under it.
+    std::fflush(stdout);
+    return writeAll(STDOUT_FILENO, data, size) ||
+           fail(error, "cannot write " + path + ": " + systemErrorText(errno));
+  }
+  // A regular file, also at the end of symbolic links, which stay as they are.
+  char resolved[PATH_MAX];
+  if (::realpath(path.c_str(), resolved) == nullptr) {
+    return fail(error, "cannot create " + path + ": " + systemErrorText(errno));
+  }
+  return replaceRegularFile(path, resolved, static_cast<int>(st.st_mode & 07777), data, size, error);
 }
 
 bool looksLikeImage(const std::vector<std::uint8_t>& bytes) {
@@ -207,7 +362,9 @@ bool decodeImageFile(const std::string& path, const std::vector<std::uint8_t>& b
                      std::string* error) {
   std::string why;
   bool ok = false;
-  if (!looksLikeImage(bytes)) {
+  if (bytes.empty()) {
+    why = "empty file";
+  } else if (!looksLikeImage(bytes)) {
     why = "neither a binary PGM nor a BMP file";
   } else if (bytes[0] == 'P') {
     ok = decodePgm(bytes.data(), bytes.size(), out, &why);

@@ -58,8 +58,14 @@ bool saveRgbBmp(const std::string& path, int width, int height, const std::vecto
 bool readFileBytes(const std::string& path, std::size_t maxBytes, std::vector<std::uint8_t>* out,
                    std::string* error);
 
-// Writes bytes to a file, replacing it; a file that could not be written
-// whole is removed. Errors name the file and give the system's reason.
+// Writes bytes to a file. A regular file (also one a symbolic link leads
+// to; the link stays) gets its new content in a new file beside it, which is
+// renamed over it only once whole, with the earlier file's permissions; a
+// new file gets the usual ones. What is there and is no regular file (a
+// device, a FIFO, a terminal) is written straight, and the file standard
+// output is open on is written through standard output. Nothing but the
+// tool's own unfinished new file is ever removed. Errors name the file and
+// give the system's reason ("cannot write PATH: No space left on device").
 bool writeFileBytes(const std::string& path, const std::uint8_t* data, std::size_t size,
                     std::string* error);
 

@@ -19,7 +19,7 @@ extern const tools::CommandSpec kIdentifySpec;
 extern const tools::CommandSpec kDisplaySpec;
 extern const tools::CommandSpec kEnrollSpec;
 
-// extract DIR OUTDIR [--res DPI] [--format N] [--threads N]
+// extract DIR OUTDIR [--res DPI] [--format N] [--quality-score kept|always] [--threads N]
 int runExtract(const std::vector<std::string>& args);
 
 // match TEMPLATEDIR [--protocol fvc|all] [--scores FILE] [--threads N]

@@ -46,9 +46,10 @@ std::vector<std::uint8_t> templateOf(const std::string& path, int res, int conte
                                      tools::GreyImage* image, std::string* error) {
   std::vector<std::uint8_t> bytes;
   if (!tools::readFileBytes(path, tools::kMaxImageFileBytes, &bytes, error)) return {};
-  if (templateAllowed && !tools::looksLikeImage(bytes)) {
+  if (templateAllowed && !bytes.empty() && !tools::looksLikeImage(bytes)) {
     if (bytes.size() > static_cast<std::size_t>(tools::kTemplateCapacity)) {
-      *error = path + ": neither a binary PGM, a BMP file nor a template (larger than any template)";
+      *error = path + ": neither a binary PGM, a BMP file nor a template (larger than any template, " +
+               std::to_string(tools::kTemplateCapacity) + " bytes at most)";
       return {};
     }
     return tools::paddedTemplate(std::move(bytes));

@@ -23,25 +23,29 @@ namespace ridgel::eval {
 
 const tools::CommandSpec kExtractSpec = {
     "ridgel-eval extract",
-    "DIR OUTDIR [--res DPI] [--format N] [--threads N]",
+    "DIR OUTDIR [--res DPI] [--format N] [--quality-score kept|always] [--threads N]",
     "Extracts every FFF_I.pgm (binary PGM) or FFF_I.bmp (8-bit palette) image of DIR into\n"
     "OUTDIR/FFF_I.tpt, one row per image (quality class, the extractor's quality score 0..100,\n"
     "minutiae, milliseconds), then a summary. Images without a template (not read, not extracted\n"
     "or not written) are listed in OUTDIR/failed.txt, which match scores as rejections.\n"
     "A template of OUTDIR left by an earlier run is replaced, or deleted when its image has none\n"
-    "this time; other files of OUTDIR, such as templates of images no longer in DIR, are left as\n"
+    "this time (only a regular file is deleted; a symbolic link there is left and fails the\n"
+    "run); other files of OUTDIR, such as templates of images no longer in DIR, are left as\n"
     "they are (and match reads them: extract a new set into an empty OUTDIR).\n"
     "  --res DPI     resolution of the images, 50..5000 (default 500)\n"
     "  --format N    template format: 0 (default, stored as 1), 1, 2, 3 (the library's own),\n"
     "                100 (classic), 200 (ISO/IEC 19794-2), 201 (ANSI INCITS 378); each image\n"
-    "                gets what RdExtractEx gives in that format (formats 0, 1 and 2 keep no\n"
-    "                quality score: it comes from a second extraction, as an ISO record)\n"
+    "                gets what RdExtractEx gives in that format\n"
+    "  --quality-score kept    (default) the quality score of formats 3, 100, 200 and 201, which\n"
+    "                          keep it; '-' for formats 0, 1 and 2, which keep none\n"
+    "  --quality-score always  also for formats 0, 1 and 2, from a second extraction of each\n"
+    "                          image, as an ISO record (about twice the time)\n"
     "  --threads N   " RIDGEL_THREADS_HELP
     "Progress goes to standard error when it is a terminal.\n"
     "Exit status: 0 every template extracted was written, also when some images failed (their\n"
     "rows and failed.txt name them); 1 DIR or OUTDIR unusable, a template or failed.txt not\n"
     "written, an earlier template not deleted, or nothing extracted; 2 bad arguments.\n",
-    {"res", "format", "threads"},
+    {"res", "format", "quality-score", "threads"},
     2,
     2};
 
@@ -60,13 +64,20 @@ struct ExtractRecord {
   std::string removeError;  // no template this run, and an earlier one could not be deleted
 };
 
-// Deletes the file at path (a template of an earlier run). Nothing there,
-// or a folder, is left as it is. False, with the reason, when a file stays.
+// Deletes the template an earlier run wrote at path: a regular file. What
+// the tool never writes there (a folder, a device, a FIFO) is left as it is,
+// and so is a symbolic link, whose file match would read: false, with the
+// reason, when a template stays.
 bool removeEarlierTemplate(const std::string& path, std::string* error) {
   namespace fs = std::filesystem;
   std::error_code ec;
   const fs::file_status status = fs::symlink_status(path, ec);
-  if (status.type() == fs::file_type::not_found || fs::is_directory(status)) return true;
+  if (fs::is_symlink(status)) {
+    if (!fs::is_regular_file(fs::status(path, ec))) return true;
+    *error = path + " is a symbolic link to a file, left as it is";
+    return false;
+  }
+  if (!fs::is_regular_file(status)) return true;
   if (fs::remove(path, ec) || !ec) return true;
   *error = "cannot delete the earlier " + path + ": " + ec.message();
   return false;
@@ -75,7 +86,7 @@ bool removeEarlierTemplate(const std::string& path, std::string* error) {
 // Extracts one image on one context and writes its template file; an image
 // without a template from this run keeps none from an earlier run either.
 ExtractRecord extractOne(const tools::SampleFile& sample, const std::string& outDir, int res, int format,
-                         int context) {
+                         bool scoreAlways, int context) {
   ExtractRecord rec;
   const std::string outPath = outDir + "/" + sample.stem + "." + kTemplateExtension;
   tools::GreyImage image;
@@ -83,7 +94,8 @@ ExtractRecord extractOne(const tools::SampleFile& sample, const std::string& out
     rec.loaded = true;
     rec.width = image.width;
     rec.height = image.height;
-    rec.result = tools::extractTemplate(image.pixels.data(), image.width, image.height, res, format, context);
+    rec.result = tools::extractTemplate(image.pixels.data(), image.width, image.height, res, format, context,
+                                        scoreAlways);
     if (rec.result.code >= 0) {
       rec.written = tools::writeFileBytes(outPath, rec.result.bytes.data(), rec.result.bytes.size(), &rec.writeError);
     }
@@ -103,7 +115,7 @@ std::string formatRow(const std::string& name, const ExtractRecord& r) {
                   describeCode(t.code).c_str(), t.ms);
   } else {
     std::snprintf(row, sizeof row, "%-12s %9s %7d %8s %8s %9.2f%s%s", name.c_str(), size.c_str(), t.code,
-                  t.quality >= 0 ? std::to_string(t.quality).c_str() : "?",
+                  t.quality >= 0 ? std::to_string(t.quality).c_str() : "-",
                   t.minutiae >= 0 ? std::to_string(t.minutiae).c_str() : "?", t.ms,
                   r.written ? "" : "  NOT WRITTEN: ", r.writeError.c_str());
   }
@@ -143,9 +155,9 @@ struct Trouble {
     names.push_back(name);
   }
   // "16 templates not written (101_1, ... and 11 more): cannot create ...".
-  std::string line(const char* what) const {
-    return std::to_string(names.size()) + " " + what + " (" + tools::firstNames(names, kNamesShown) +
-           "): " + firstReason;
+  std::string line(const char* one, const char* many) const {
+    return tools::counted(names.size(), one, many) + " (" + tools::firstNames(names, kNamesShown) + "): " +
+           firstReason;
   }
 };
 
@@ -157,8 +169,10 @@ int runExtract(const std::vector<std::string>& args) {
   if (const int status = tools::parseArguments(spec, args, &cl); status != tools::kRunCommand) return status;
   std::string error;
   int res = 500, format = RD_TEMPLATE_DEFAULT, threadsAsked = 0;
+  std::string qualityScore;
   if (!cl.getInt("res", 500, tools::kMinResolution, tools::kMaxResolution, &res, &error) ||
       !cl.getIntOneOf("format", RD_TEMPLATE_DEFAULT, tools::extractFormats(), &format, &error) ||
+      !cl.getOneOf("quality-score", "kept", {"kept", "always"}, &qualityScore, &error) ||
       !readThreadsOption(cl, &threadsAsked, &error)) {
     return tools::badArguments(spec, error);
   }
@@ -183,8 +197,17 @@ int runExtract(const std::vector<std::string>& args) {
   tools::ContextSet contexts;
   if (contexts.open(threads, &error) != RD_OK) return tools::inputFailed(spec, error);
   printBanner("extract");
+  const bool scoreAlways = qualityScore == "always";
+  const bool secondExtraction = scoreAlways && !tools::formatKeepsQualityScore(format);
   std::printf("images: %zu in %s, resolution %d dpi, format %d, threads %s\n", samples.size(),
               inDir.c_str(), res, format, threadsShown.c_str());
+  if (secondExtraction) {
+    std::printf("quality: the score of a second extraction of each image, as an ISO record (not timed)\n");
+  } else if (!tools::formatKeepsQualityScore(format)) {
+    std::printf("quality: '-', format %d keeps no quality score (--quality-score always extracts each image again "
+                "for it)\n",
+                format);
+  }
   std::printf("\n%-12s %9s %7s %8s %8s %9s\n", "image", "size", "class", "quality", "minutiae", "ms");
   std::fflush(stdout);
 
@@ -197,7 +220,7 @@ int runExtract(const std::vector<std::string>& args) {
     runOnWorkers(threads, [&](int w) {
       std::size_t i = 0;
       while (work.next(&i)) {
-        records[i] = extractOne(samples[i], outDir, res, format, contexts.context(w));
+        records[i] = extractOne(samples[i], outDir, res, format, scoreAlways, contexts.context(w));
         rows.done(i);
         progress.advance();
       }
@@ -211,19 +234,21 @@ int runExtract(const std::vector<std::string>& args) {
   std::map<int, int> failureCodes;
   std::vector<std::string> failedLines;
   int loadFailures = 0, extracted = 0, written = 0;
-  Trouble notWritten, earlierKept;
+  Trouble notRead, notExtracted, notWritten, earlierKept;
   for (std::size_t i = 0; i < samples.size(); ++i) {
     const ExtractRecord& r = records[i];
     const std::string& name = samples[i].stem;
     if (!r.removeError.empty()) earlierKept.add(name, r.removeError);
     if (!r.loaded) {
       ++loadFailures;
+      notRead.add(name, r.loadError);
       failedLines.push_back(name + " unreadable");
       continue;
     }
     times.push_back(r.result.ms);
     if (r.result.code < 0) {
       ++failureCodes[r.result.code];
+      notExtracted.add(name, "RdExtractEx returned " + describeCode(r.result.code));
       failedLines.push_back(name + " " + std::to_string(r.result.code));
       continue;
     }
@@ -244,8 +269,8 @@ int runExtract(const std::vector<std::string>& args) {
   tools::writeFileBytes(outDir + "/" + kFailedListName, reinterpret_cast<const std::uint8_t*>(failedText.data()),
                         failedText.size(), &failedListError);
 
-  std::printf("\nsummary: %zu images, %d templates written to %s, %zu failed\n", samples.size(), written,
-              outDir.c_str(), failedLines.size());
+  std::printf("\nsummary: %s, %s written to %s, %zu failed\n", tools::counted(samples.size(), "image", "images").c_str(),
+              tools::counted(written, "template", "templates").c_str(), outDir.c_str(), failedLines.size());
   std::printf("  quality class: low %d, medium %d, high %d\n", classes[RD_QUALITY_LOW],
               classes[RD_QUALITY_MEDIUM], classes[RD_QUALITY_HIGH]);
   for (const auto& [code, count] : failureCodes) {
@@ -265,9 +290,9 @@ int runExtract(const std::vector<std::string>& args) {
                 quantile(times, 0.5), std::accumulate(times.begin(), times.end(), 0.0) / times.size(),
                 quantile(times, 0.95));
   }
-  std::printf("  wall time %.2f s, %.1f images/s on %d threads%s\n", wallSeconds,
-              wallSeconds > 0 ? samples.size() / wallSeconds : 0.0, threads,
-              extracted == 0 || tools::formatKeepsQualityScore(format)
+  std::printf("  wall time %.2f s, %.1f images/s on %s%s\n", wallSeconds,
+              wallSeconds > 0 ? samples.size() / wallSeconds : 0.0, tools::counted(threads, "thread", "threads").c_str(),
+              extracted == 0 || !secondExtraction
                   ? ""
                   : " (each template's image also extracted as an ISO record for its score)");
   if (threads > 1) {
@@ -278,8 +303,20 @@ int runExtract(const std::vector<std::string>& args) {
 
   // What leaves OUTDIR other than the rows say fails the run, however many templates were written.
   std::vector<std::string> problems;
-  if (!notWritten.names.empty()) problems.push_back(notWritten.line("templates not written"));
-  if (!earlierKept.names.empty()) problems.push_back(earlierKept.line("images without a template keep an earlier one"));
+  if (!notWritten.names.empty()) problems.push_back(notWritten.line("template not written", "templates not written"));
+  if (!earlierKept.names.empty()) {
+    problems.push_back(earlierKept.line("image without a template keeps an earlier one",
+                                        "images without a template keep an earlier one"));
+  }
+  // Nothing extracted: the reason, which the rows give, goes to standard error as well.
+  if (extracted == 0) {
+    std::string reason;
+    if (!notRead.names.empty()) reason = notRead.line("image not read", "images not read");
+    if (!notExtracted.names.empty()) {
+      reason += (reason.empty() ? "" : "; ") + notExtracted.line("image not extracted", "images not extracted");
+    }
+    problems.push_back("nothing extracted: " + reason);
+  }
   if (!failedListError.empty()) problems.push_back(failedListError);
   for (const std::string& problem : problems) tools::inputFailed(spec, problem);
   return problems.empty() && written > 0 ? tools::kExitOk : tools::kExitFailed;

@@ -22,7 +22,9 @@ const tools::CommandSpec kIdentifySpec = {
     "TEMPLATEDIR [--threads N]",
     "1:N speed and rank-1 rate: each FFF_I.tpt template of TEMPLATEDIR is prepared once as the\n"
     "query (RdIdentifyPrepare) and identified against all the others (RdIdentify). Failed\n"
-    "preparations and identifications are counted by code, with the templates named.\n"
+    "preparations and identifications are counted by code, with the templates named. The rate\n"
+    "counts every sample with another of its finger, also those listed in failed.txt and those\n"
+    "that could not be prepared or searched, which are misses; a failed candidate never matches.\n"
     "  --threads N   " RIDGEL_THREADS_HELP
     "Progress goes to standard error when it is a terminal.\n"
     "Exit status: 0 done, 1 TEMPLATEDIR unusable, fewer than two templates or every\n"
@@ -46,9 +48,8 @@ struct alignas(64) WorkerStats {
 };
 
 struct QueryResult {
-  bool run = false;
   int prepareCode = 0;
-  bool hasMate = false;
+  bool searched = false;  // at least one identification answered
   bool rank1Correct = false;
   int bestScore = -1;
 };
@@ -65,9 +66,19 @@ int runIdentify(const std::vector<std::string>& args) {
   const std::string& folder = cl.positional[0];
   std::vector<TemplateEntry> all;
   if (!loadTemplateFolder(folder, &all, &error)) return tools::inputFailed(spec, error);
+  const std::string folderShown = describeFolder(all, folder);
+  // A query has a mate when its finger has another sample, with a template or not.
+  std::map<int, int> samplesOfFinger;
+  int withoutTemplateWithMate = 0;
+  for (const TemplateEntry& e : all) ++samplesOfFinger[e.finger];
+  const auto hasMate = [&](const TemplateEntry& e) { return samplesOfFinger[e.finger] > 1; };
   std::vector<TemplateEntry> t;
   for (TemplateEntry& e : all) {
-    if (e.present) t.push_back(std::move(e));
+    if (e.present) {
+      t.push_back(std::move(e));
+    } else if (hasMate(e)) {
+      ++withoutTemplateWithMate;
+    }
   }
   if (t.size() < 2) {
     return tools::inputFailed(spec, std::string("fewer than two FFF_I.") + kTemplateExtension + " templates in " +
@@ -78,7 +89,7 @@ int runIdentify(const std::vector<std::string>& args) {
   tools::ContextSet contexts;
   if (contexts.open(threads, &error) != RD_OK) return tools::inputFailed(spec, error);
   printBanner("identify");
-  std::printf("templates: %zu in %s (gallery: all others), threads %s\n", t.size(), folder.c_str(),
+  std::printf("templates: %s; gallery: all the other templates, threads %s\n", folderShown.c_str(),
               threadsShown.c_str());
   std::fflush(stdout);
 
@@ -93,7 +104,6 @@ int runIdentify(const std::vector<std::string>& args) {
     std::size_t q = 0;
     while (work.next(&q)) {
       QueryResult& r = results[q];
-      r.run = true;
       r.prepareCode = RdIdentifyPrepare(t[q].bytes.data(), context);
       if (r.prepareCode < 0) {
         progress.advance();
@@ -102,7 +112,6 @@ int runIdentify(const std::vector<std::string>& args) {
       int bestFinger = -1;
       for (std::size_t c = 0; c < t.size(); ++c) {
         if (c == q) continue;
-        if (t[c].finger == t[q].finger) r.hasMate = true;
         int score = 0;
         const Clock::time_point t0 = Clock::now();
         const int code = RdIdentify(t[c].bytes.data(), &score, context);
@@ -113,12 +122,13 @@ int runIdentify(const std::vector<std::string>& args) {
           s.failedCandidates[code].insert(c);
           continue;
         }
+        r.searched = true;
         if (score > r.bestScore) {
           r.bestScore = score;
           bestFinger = t[c].finger;
         }
       }
-      r.rank1Correct = r.hasMate && bestFinger == t[q].finger;
+      r.rank1Correct = bestFinger == t[q].finger;
       progress.advance();
     }
   });
@@ -138,33 +148,63 @@ int runIdentify(const std::vector<std::string>& args) {
     std::printf("%-7d %16" PRId64 " %10.3f %16.0f\n", w, s.identifications, s.identifySeconds,
                 s.identifySeconds > 0 ? s.identifications / s.identifySeconds : 0.0);
   }
-  int withMate = 0, correct = 0;
+  // Every query with a mate counts; one that could not be searched is a miss.
+  int withMate = withoutTemplateWithMate, correct = 0, notPrepared = 0, notSearched = 0;
   for (std::size_t q = 0; q < results.size(); ++q) {
     const QueryResult& r = results[q];
     if (r.prepareCode < 0) prepareErrors[r.prepareCode].push_back(t[q].stem);
-    if (r.prepareCode < 0 || !r.hasMate) continue;
+    if (!hasMate(t[q])) continue;
     ++withMate;
-    if (r.rank1Correct) ++correct;
+    if (r.prepareCode < 0) {
+      ++notPrepared;
+    } else if (!r.searched) {
+      ++notSearched;
+    } else if (r.rank1Correct) {
+      ++correct;
+    }
   }
-  std::printf("total: %" PRId64 " identifications in %.3f s wall: %.0f identifications/s on %d threads\n",
-              total, wallSeconds, wallSeconds > 0 ? total / wallSeconds : 0.0, threads);
+  std::printf("total: %" PRId64 " identifications in %.3f s wall: %.0f identifications/s on %s\n",
+              total, wallSeconds, wallSeconds > 0 ? total / wallSeconds : 0.0,
+              tools::counted(threads, "thread", "threads").c_str());
   for (const auto& [code, names] : prepareErrors) {
-    std::printf("  %zu queries not prepared: %s: %s\n", names.size(), describeCode(code).c_str(),
-                tools::firstNames(names, kNamesShown).c_str());
+    std::printf("  %s not prepared: %s: %s\n", tools::counted(names.size(), "query", "queries").c_str(),
+                describeCode(code).c_str(), tools::firstNames(names, kNamesShown).c_str());
   }
   for (const auto& [code, n] : errors) {
     std::vector<std::string> names;
     for (std::size_t c : failedCandidates[code]) names.push_back(t[c].stem);
-    std::printf("  %d identifications failed: %s, with the candidates %s\n", n, describeCode(code).c_str(),
+    std::printf("  %s failed: %s, with the %s %s\n", tools::counted(n, "identification", "identifications").c_str(),
+                describeCode(code).c_str(), names.size() == 1 ? "candidate" : "candidates",
                 tools::firstNames(names, kNamesShown).c_str());
   }
   if (withMate > 0) {
-    std::printf("rank-1 identification rate: %.2f%% (%d of %d queries with a mate in the gallery)\n",
-                100.0 * correct / withMate, correct, withMate);
+    std::string unsearched;
+    for (const auto& [count, what] : {std::pair<int, const char*>{notPrepared, "not prepared"},
+                                      {withoutTemplateWithMate, "without a template"},
+                                      {notSearched, "every identification failed"}}) {
+      if (count > 0) unsearched += (unsearched.empty() ? "" : ", ") + std::to_string(count) + " " + what;
+    }
+    const int failures = notPrepared + withoutTemplateWithMate + notSearched;
+    std::printf("rank-1 identification rate: %.2f%% (%d of %d queries with a mate in the gallery", 100.0 * correct / withMate,
+                correct, withMate);
+    if (failures > 0) {
+      std::printf("; %d of the misses could not be searched: %s", failures, unsearched.c_str());
+    }
+    std::printf(")\n");
   }
   std::int64_t failed = 0;
   for (const auto& kv : errors) failed += kv.second;
-  return total > failed ? tools::kExitOk : tools::kExitFailed;
+  if (total > failed) return tools::kExitOk;
+  std::fflush(stdout);
+  std::size_t unprepared = 0;
+  for (const auto& [code, names] : prepareErrors) unprepared += names.size();
+  std::string why;
+  if (unprepared > 0) why = tools::counted(unprepared, "query not prepared", "queries not prepared");
+  if (failed > 0) {
+    why += (why.empty() ? "" : ", ") +
+           tools::counted(static_cast<std::size_t>(failed), "identification failed", "identifications failed");
+  }
+  return tools::inputFailed(spec, "no identification succeeded: " + why);
 }
 
 }  // namespace ridgel::eval

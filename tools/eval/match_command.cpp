@@ -113,6 +113,20 @@ class FailingTemplates {
   std::map<std::size_t, bool> failsAlone_;
 };
 
+// The samples without a template by what failed.txt records of them:
+// "image not read: 101_2; extraction failed with -115 (RD_ERROR_...): 103_1".
+std::string describeMissing(const std::vector<TemplateEntry>& templates) {
+  std::map<std::string, std::vector<std::string>> byKind;
+  for (const TemplateEntry& e : templates) {
+    if (!e.present) byKind[describeFailure(e.failure)].push_back(e.stem);
+  }
+  std::string text;
+  for (const auto& [kind, names] : byKind) {
+    text += (text.empty() ? "" : "; ") + kind + ": " + tools::firstNames(names, kNamesShown);
+  }
+  return text;
+}
+
 void printQuantiles(const char* label, const std::vector<double>& sorted) {
   std::printf("  %-9s n=%-6zu min %5.0f  p1 %6.1f  p5 %6.1f  p25 %6.1f  median %6.1f  p75 %6.1f  p95 %6.1f  p99 %6.1f  max %5.0f\n",
               label, sorted.size(), sorted.empty() ? 0.0 : sorted.front(), quantile(sorted, 0.01),
@@ -150,7 +164,7 @@ int runMatch(const std::vector<std::string>& args) {
   tools::ContextSet contexts;
   if (contexts.open(threads, &error) != RD_OK) return tools::inputFailed(spec, error);
   printBanner("match");
-  std::printf("templates: %zu in %s, protocol %s, threads %s\n", templates.size(), folder.c_str(),
+  std::printf("templates: %s, protocol %s, threads %s\n", describeFolder(templates, folder).c_str(),
               protocol.c_str(), threadsShown.c_str());
   std::fflush(stdout);
 
@@ -203,17 +217,28 @@ int runMatch(const std::vector<std::string>& args) {
   }
 
   std::printf("\npairs: %zu genuine, %zu impostor\n", genuine.size(), impostor.size());
-  if (missing > 0) std::printf("  %d pairs with a failed extraction, scored 0 (rejected)\n", missing);
+  if (missing > 0) {
+    std::printf("  %s with a sample without a template, scored 0 (rejected); %s\n",
+                tools::counted(missing, "pair", "pairs").c_str(), describeMissing(templates).c_str());
+  }
   int failed = 0;
   FailingTemplates failing(templates, contexts.context(0));
   for (const auto& [code, failedPairs] : errors) {
-    std::printf("  %zu verifications failed with %s, scored 0; %s\n", failedPairs.size(), describeCode(code).c_str(),
+    std::printf("  %s failed with %s, scored 0; %s\n",
+                tools::counted(failedPairs.size(), "verification", "verifications").c_str(), describeCode(code).c_str(),
                 failing.describe(failedPairs).c_str());
     failed += static_cast<int>(failedPairs.size());
   }
   if (run == failed) {
     std::printf("no pair could be verified: no error rates\n");
-    return tools::kExitFailed;
+    std::fflush(stdout);
+    if (!scoresError.empty()) tools::inputFailed(spec, scoresError);
+    std::string why;
+    if (missing > 0) why = tools::counted(missing, "pair with", "pairs with") + " a sample without a template";
+    if (failed > 0) {
+      why += (why.empty() ? "" : ", ") + tools::counted(failed, "verification failed", "verifications failed");
+    }
+    return tools::inputFailed(spec, "no pair could be verified: " + why);
   }
   const ScoreSet scores(genuine, impostor);
   const EqualErrorRate eer = scores.equalErrorRate();
@@ -224,8 +249,8 @@ int runMatch(const std::vector<std::string>& args) {
     printRates("FMR1000", scores.lowestFnmrAtFmr(0.001));
     printRates("ZeroFMR", scores.lowestFnmrAtFmr(0.0));
     if (protocol == "fvc" && impostor.size() < 1000) {
-      std::printf("  (%zu impostor pairs: FMR steps of %.2f%%; --protocol all gives finer FMR100/FMR1000)\n",
-                  impostor.size(), 100.0 / impostor.size());
+      std::printf("  (%s: FMR steps of %.2f%%; --protocol all gives finer FMR100/FMR1000)\n",
+                  tools::counted(impostor.size(), "impostor pair", "impostor pairs").c_str(), 100.0 / impostor.size());
     }
   } else {
     std::printf("EER not defined: both genuine and impostor pairs are needed\n");
@@ -240,8 +265,10 @@ int runMatch(const std::vector<std::string>& args) {
   printQuantiles("genuine", scores.genuine());
   printQuantiles("impostor", scores.impostor());
   const int verified = run - failed;
-  std::printf("speed: %d verifications in %.3f s on %d threads: %.0f verifications/s (%.0f per thread)\n", verified,
-              wallSeconds, threads, wallSeconds > 0 ? verified / wallSeconds : 0.0,
+  std::printf("speed: %s in %.3f s on %s: %.0f verifications/s (%.0f per thread)\n",
+              tools::counted(verified, "verification", "verifications").c_str(),
+              wallSeconds, tools::counted(threads, "thread", "threads").c_str(),
+              wallSeconds > 0 ? verified / wallSeconds : 0.0,
               wallSeconds > 0 ? verified / wallSeconds / threads : 0.0);
   if (!scoresError.empty()) return tools::inputFailed(spec, scoresError);
   return tools::kExitOk;

@@ -2,6 +2,7 @@
 #include "eval/template_folder.h"
 
 #include <algorithm>
+#include <cstdlib>
 #include <map>
 #include <sstream>
 #include <utility>
@@ -19,6 +20,27 @@ namespace {
 constexpr std::size_t kMaxTemplateFileBytes = 1u << 20;
 
 }  // namespace
+
+std::string describeFailure(const std::string& failure) {
+  if (failure == "unreadable") return "image not read";
+  if (failure == "not-written") return "template not written";
+  char* end = nullptr;
+  const std::int64_t code = std::strtoll(failure.c_str(), &end, 10);
+  if (!failure.empty() && *end == '\0' && code < 0 && code > -1000) {
+    return "extraction failed with " + tools::describeCode(static_cast<int>(code));
+  }
+  return "listed in " + std::string(kFailedListName);
+}
+
+std::string describeFolder(const std::vector<TemplateEntry>& entries, const std::string& folder) {
+  const std::size_t present =
+      static_cast<std::size_t>(std::count_if(entries.begin(), entries.end(), [](const TemplateEntry& e) { return e.present; }));
+  std::string text = std::to_string(present) + " in " + folder;
+  if (present < entries.size()) {
+    text += " (" + tools::counted(entries.size() - present, "image", "images") + " without one, in " + kFailedListName + ")";
+  }
+  return text;
+}
 
 bool loadTemplateFolder(const std::string& folder, std::vector<TemplateEntry>* out, std::string* error) {
   std::vector<tools::SampleFile> files;
@@ -43,8 +65,8 @@ bool loadTemplateFolder(const std::string& folder, std::vector<TemplateEntry>* o
     std::string line;
     while (std::getline(lines, line)) {
       std::istringstream fields(line);
-      std::string stem;
-      fields >> stem;
+      std::string stem, failure;
+      fields >> stem >> failure;
       tools::SampleFile s;
       if (!tools::parseSampleName(stem, {}, &s)) continue;
       auto& e = entries[{s.finger, s.impression}];
@@ -52,6 +74,7 @@ bool loadTemplateFolder(const std::string& folder, std::vector<TemplateEntry>* o
       e.finger = s.finger;
       e.impression = s.impression;
       e.stem = s.stem;
+      e.failure = failure;
     }
   }
   out->clear();
