@@ -1,4 +1,4 @@
-// The runner, its waiters and the finisher.
+// The runner, its waiters and the finishers.
 #include "frontend/capture/capture_lifecycle.h"
 
 #include <system_error>

@@ -9,8 +9,10 @@
 namespace ridgel {
 
 CaptureRelayState& captureRelayState() {
-  static CaptureRelayState state;
-  return state;
+  // Never destroyed: objects' threads and a finisher may still relay or
+  // stop while the process ends.
+  static CaptureRelayState* state = new CaptureRelayState();
+  return *state;
 }
 
 namespace {

@@ -32,6 +32,7 @@ struct CaptureRelayState {
   std::atomic<bool> stopOwed{false};
 };
 
+// The process's relay state; never destroyed.
 CaptureRelayState& captureRelayState();
 
 // Calls the application's status callback, when one is stored, capture is
