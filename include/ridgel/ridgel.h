@@ -218,9 +218,18 @@ RD_EXPORT int RdCapInitialize(RdCapStatusCallback status);
  * event) it returns 0, and capture is finalised before the outer
  * RdCapInitialize returns; nested in RdCapFinalize it returns
  * RD_ERROR_NOT_INITIALIZED. From a callback on a capture object's own
- * thread it returns 0 as well: no status event follows, that object's
- * threads end once the callback has returned, and RdCapInitialize and
- * RdCapFinalize on application threads wait for them. */
+ * thread it returns 0 as well: that object's threads end once the callback
+ * has returned, and RdCapInitialize and RdCapFinalize on application
+ * threads wait for them.
+ * Once it has returned 0 (from a callback: once that callback has
+ * returned), no callback starts until the objects have stopped, so what
+ * the callbacks use may be freed: events they send while stopping, and
+ * images loaded meanwhile, are dropped. After that, status events come
+ * only after a later RdCapInitialize, and finger and image events only
+ * from capture started again. From a callback, when no thread can be
+ * started to finish the stop, it returns RD_ERROR_UNEXPECTED and changes
+ * nothing: capture stays initialised, and a later RdCapFinalize from an
+ * application thread stops it and returns 0. */
 RD_EXPORT int RdCapFinalize(void);
 /* Starts delivering finger events and images of one sensor. */
 RD_EXPORT int RdCapStartCapture(const char* idSensor, RdCapFingerCallback finger,

@@ -1,4 +1,4 @@
-// The runner, its waiters and the finisher.
+// The runner, its waiters and the finishers.
 #include "frontend/capture/capture_lifecycle.h"
 
 #include <system_error>
@@ -23,6 +23,13 @@ CaptureLifecycle& captureLifecycle() {
   return *lifecycle;
 }
 
+namespace {
+
+// Set on finisher threads, which never hand the runner's place on.
+thread_local bool onFinisher = false;
+
+}  // namespace
+
 int CaptureLifecycle::initialize(RdCapStatusCallback status) { return run(Call::kInitialize, status); }
 
 int CaptureLifecycle::finalize() { return run(Call::kFinalize, nullptr); }
@@ -33,6 +40,11 @@ int CaptureLifecycle::run(Call call, RdCapStatusCallback status) {
   const std::thread::id self = std::this_thread::get_id();
   std::unique_lock<std::mutex> lock(mutex_);
   if (!inCallback) idle_.wait(lock, [&] { return !running_ || runner_ == self; });
+  // The callback may run on an object's own thread, where that object
+  // refuses to finalise: the 0 promises the stop only with a finisher
+  // ready to do it. Without one the call fails here, having changed
+  // nothing.
+  if (inCallback && call == Call::kFinalize && initialized_) addReadyFinisher();
   if (running_) return answer(call, status, false);  // the runner does the work
 
   running_ = true;
@@ -63,6 +75,7 @@ int CaptureLifecycle::answer(Call call, RdCapStatusCallback status, bool runs) {
   steps_.push_back({Step::kFinalize, nullptr});
   // Events of objects still stopping are not the application's any more.
   relays.statusOpen.store(false);
+  relays.stopOwed.store(true);
   return kOk;
 }
 
@@ -77,8 +90,8 @@ void CaptureLifecycle::settle(std::unique_lock<std::mutex>& lock) {
     initialized_ = manager != nullptr && manager->initialized();
     captureRelayState().statusOpen.store(initialized_);
     steps_.clear();
-    running_ = false;
-    idle_.notify_all();
+    updateStopOwed();
+    endRunner();
     throw;
   }
 }
@@ -93,9 +106,10 @@ void CaptureLifecycle::doSteps(std::unique_lock<std::mutex>& lock) {
       manager->finalizeRefused();
       lock.lock();
       if (manager->hasRefusedFinalize()) {
-        if (startFinisher()) return;
+        if (handToFinisher()) return;
         break;  // left to the next call from an application thread
       }
+      updateStopOwed();
     }
     if (steps_.empty()) break;
     const Step step = steps_.front();
@@ -115,43 +129,80 @@ void CaptureLifecycle::doSteps(std::unique_lock<std::mutex>& lock) {
         break;
     }
     lock.lock();
+    if (step.kind == Step::kFinalize) updateStopOwed();
   }
+  endRunner();
+}
+
+void CaptureLifecycle::updateStopOwed() {
+  // Owed while a finalize waits in the queue or an object refused to stop.
+  bool owed = false;
+  for (const Step& step : steps_) owed = owed || step.kind == Step::kFinalize;
+  CaptureManager* manager = CaptureManager::instance();
+  owed = owed || (manager != nullptr && manager->hasRefusedFinalize());
+  captureRelayState().stopOwed.store(owed);
+}
+
+void CaptureLifecycle::endRunner() {
   running_ = false;
   runner_ = std::thread::id();
+  releasedFinishers_ += readyFinishers_;
+  readyFinishers_ = 0;
+  finisherCall_.notify_all();
   idle_.notify_all();
 }
 
-bool CaptureLifecycle::startFinisher() {
-  const std::thread::id self = std::this_thread::get_id();
-  if (finisher_.joinable()) {
-    if (finisher_.get_id() == self) return false;
-    // An earlier finisher has given up the runner's place and touches
-    // nothing any more.
-    finisher_.join();
+void CaptureLifecycle::addReadyFinisher() {
+  std::thread([this] {
+    onFinisher = true;
+    finisherMain();
+  }).detach();
+  ++readyFinishers_;
+  ++liveFinishers_;
+}
+
+bool CaptureLifecycle::handToFinisher() {
+  if (onFinisher) return false;
+  if (readyFinishers_ == 0) {
+    try {
+      addReadyFinisher();
+    } catch (const std::system_error&) {
+      return false;
+    }
   }
-  try {
-    finisher_ = std::thread([this] {
-      std::unique_lock<std::mutex> lock(mutex_);
-      try {
-        settle(lock);
-      } catch (...) {
-        // settle gave up the runner's place; nobody is left to tell.
-      }
-    });
-  } catch (const std::system_error&) {
-    return false;
-  }
-  runner_ = finisher_.get_id();
+  --readyFinishers_;
+  handingOver_ = true;
+  // No thread is the runner until the finisher takes the place.
+  runner_ = std::thread::id();
+  finisherCall_.notify_all();
   return true;
+}
+
+void CaptureLifecycle::finisherMain() {
+  std::unique_lock<std::mutex> lock(mutex_);
+  finisherCall_.wait(lock, [&] { return handingOver_ || releasedFinishers_ > 0; });
+  if (handingOver_) {
+    handingOver_ = false;
+    runner_ = std::this_thread::get_id();
+    try {
+      settle(lock);
+    } catch (...) {
+      // settle gave up the runner's place; nobody is left to tell.
+    }
+  } else {
+    --releasedFinishers_;
+  }
+  --liveFinishers_;
+  idle_.notify_all();
 }
 
 void CaptureLifecycle::TEST_reset() {
   std::unique_lock<std::mutex> lock(mutex_);
-  idle_.wait(lock, [&] { return !running_; });
-  if (finisher_.joinable()) finisher_.join();
+  idle_.wait(lock, [&] { return !running_ && liveFinishers_ == 0; });
   initialized_ = false;
   steps_.clear();
   captureRelayState().statusOpen.store(false);
+  captureRelayState().stopOwed.store(false);
 }
 
 }  // namespace ridgel

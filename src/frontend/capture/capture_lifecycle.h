@@ -13,10 +13,16 @@
 // runner's own thread (from a callback that the objects it initialises
 // call on that thread).
 //
-// A capture object refuses to finalise on its own threads. When a callback
-// on such a thread finalises, the call still answers 0: a finisher thread
-// takes over as runner and finalises the object once the callback has
-// returned and its thread can be joined.
+// A capture object refuses to finalise on its own threads. A finalize from
+// inside a callback, which may run on such a thread, therefore makes a
+// finisher thread ready before it answers 0: should an object refuse, the
+// finisher takes over as runner and finalises the object once the callback
+// has returned and its thread can be joined. Unused finishers are let go
+// when the runner ends; every finisher is detached, so none is left for
+// anyone to join.
+//
+// From a finalize's answer until the objects it finalises have stopped,
+// the relays drop every event (see CaptureRelayState::stopOwed).
 #pragma once
 
 #include <condition_variable>
@@ -36,11 +42,13 @@ class CaptureLifecycle {
 
   // The public answers: 0, or -113 when already initialised.
   int initialize(RdCapStatusCallback status);
-  // 0, or -2 when not initialised.
+  // 0, or -2 when not initialised. Throws std::system_error, with nothing
+  // changed, when a finalize from inside a callback cannot make its
+  // finisher.
   int finalize();
 
-  // Tests only: waits until no runner is left, then forgets every answer,
-  // as if no capture call had been made.
+  // Tests only: waits until no runner and no finisher is left, then forgets
+  // every answer, as if no capture call had been made.
   void TEST_reset();
 
  private:
@@ -56,12 +64,26 @@ class CaptureLifecycle {
   // state and queues the work. mutex_ held.
   int answer(Call call, RdCapStatusCallback status, bool runs);
   // The runner's loop: does the queued work, then gives up the runner's
-  // place (or hands it to the finisher).
+  // place (or hands it to a finisher).
   void settle(std::unique_lock<std::mutex>& lock);
   void doSteps(std::unique_lock<std::mutex>& lock);
-  // Hands the runner's place to a new finisher thread; false when none can
-  // be made (or this is the finisher).
-  bool startFinisher();
+  // Tells the relays whether a stop is still owed. mutex_ held, on the
+  // runner.
+  void updateStopOwed();
+  // Gives up the runner's place and lets the ready finishers go. mutex_
+  // held.
+  void endRunner();
+
+  // Makes one more ready finisher; throws std::system_error when no thread
+  // can be made. mutex_ held.
+  void addReadyFinisher();
+  // Hands the runner's place to a ready finisher, making one when none is
+  // ready; false when none can be made (or this is a finisher). mutex_
+  // held.
+  bool handToFinisher();
+  // A finisher's life: waits until it is handed the runner's place or let
+  // go.
+  void finisherMain();
 
   std::mutex mutex_;
   std::condition_variable idle_;
@@ -70,7 +92,14 @@ class CaptureLifecycle {
   // The state the answered calls leave.
   bool initialized_ = false;
   std::deque<Step> steps_;
-  std::thread finisher_;
+  // Finisher threads: those waiting to be handed the runner's place or let
+  // go, whether one is being handed it, how many are let go and have not
+  // yet noticed, and those not yet ended.
+  std::condition_variable finisherCall_;
+  int readyFinishers_ = 0;
+  bool handingOver_ = false;
+  int releasedFinishers_ = 0;
+  int liveFinishers_ = 0;
 };
 
 // The process's lifecycle; never destroyed.

@@ -9,8 +9,10 @@
 namespace ridgel {
 
 CaptureRelayState& captureRelayState() {
-  static CaptureRelayState state;
-  return state;
+  // Never destroyed: objects' threads and a finisher may still relay or
+  // stop while the process ends.
+  static CaptureRelayState* state = new CaptureRelayState();
+  return *state;
 }
 
 namespace {
@@ -47,7 +49,7 @@ void relayStatusEvent(const char* idSensor, int event) {
     ~Release() { gate.unlock(); }
   } release{state.gate};
   const RdCapStatusCallback status = state.userStatus.load();
-  if (status != nullptr && state.statusOpen.load()) status(idSensor, event);
+  if (status != nullptr && state.statusOpen.load() && !state.stopOwed.load()) status(idSensor, event);
 }
 
 void relayFingerEvent(const char* idSensor, int event) {
@@ -56,7 +58,7 @@ void relayFingerEvent(const char* idSensor, int event) {
   const int entry = state.sensors.find(idSensor, &callbacks);
   if (entry < 0) return;
   SensorGateLock lock(state, entry);
-  if (lock && callbacks.finger != nullptr) callbacks.finger(idSensor, event);
+  if (lock && !state.stopOwed.load() && callbacks.finger != nullptr) callbacks.finger(idSensor, event);
 }
 
 void relayImage(const char* idSensor, int width, int height, const unsigned char* rawImage, int resX,
@@ -72,7 +74,9 @@ void relayImage(const char* idSensor, int width, int height, const unsigned char
     unscrambleImage(const_cast<unsigned char*>(rawImage), size);
   }
   SensorGateLock lock(state, entry);
-  if (lock && callbacks.image != nullptr) callbacks.image(idSensor, width, height, rawImage, resX);
+  if (lock && !state.stopOwed.load() && callbacks.image != nullptr) {
+    callbacks.image(idSensor, width, height, rawImage, resX);
+  }
 }
 
 }  // namespace ridgel

@@ -24,20 +24,28 @@ struct CaptureRelayState {
   // Whether the calls answered so far leave capture initialised: status
   // events are passed on only then.
   std::atomic<bool> statusOpen{false};
+  // Set from a finalize's answer until every object it finalises has
+  // stopped: the relays pass on no event meanwhile. The answer sets it
+  // before the call returns, and the relays test it while they hold the
+  // capture mutex, so that after a finalize from a callback no callback
+  // starts once that callback has returned.
+  std::atomic<bool> stopOwed{false};
 };
 
+// The process's relay state; never destroyed.
 CaptureRelayState& captureRelayState();
 
-// Calls the application's status callback, when one is stored and capture
-// is initialised.
+// Calls the application's status callback, when one is stored, capture is
+// initialised and no stop is owed.
 void relayStatusEvent(const char* idSensor, int event);
 
-// Calls the finger callback recorded for idSensor; unknown ids are dropped.
+// Calls the finger callback recorded for idSensor; unknown ids are dropped,
+// and every event while a stop is owed.
 void relayFingerEvent(const char* idSensor, int event);
 
 // Calls the image callback recorded for idSensor (resY is not passed on);
 // images of the "File" sensor are unscrambled in place first. Unknown ids
-// are dropped.
+// are dropped, and every image while a stop is owed.
 void relayImage(const char* idSensor, int width, int height, const unsigned char* rawImage, int resX,
                 int resY);
 

@@ -1,7 +1,8 @@
 // A capture object with threads of its own, as the readers' objects have:
 // initialize starts a polling thread that reports its sensor ("Poll1", 21)
 // again and again; startCapture starts a capture thread that sends touches
-// (finger down, a 4 x 4 image, finger up) again and again. finalize ends
+// (finger down, a 4 x 4 image, finger up) again and again; both pause
+// between rounds (200 us unless the constructor says). finalize ends
 // and joins both; it refuses on either thread (-10), as stopCapture does on
 // the capture thread. initialize answers -7 while initialised and finalize
 // -9 while not: the host never asks for either, and refusals() counts them.
@@ -18,6 +19,7 @@ namespace ridgel::test {
 
 class PollingCapture : public ridgel::CaptureObjectBase {
  public:
+  explicit PollingCapture(std::chrono::microseconds pause = std::chrono::microseconds(200)) : pause_(pause) {}
   ~PollingCapture() override { stopThreads(); }
 
   int initialize(RdCapStatusCallback status) override {
@@ -92,7 +94,7 @@ class PollingCapture : public ridgel::CaptureObjectBase {
     });
   }
 
-  static void pause() { std::this_thread::sleep_for(std::chrono::microseconds(200)); }
+  void pause() const { std::this_thread::sleep_for(pause_); }
 
   int refuse(int code) {
     ++refusals_;
@@ -114,6 +116,7 @@ class PollingCapture : public ridgel::CaptureObjectBase {
   }
 
   static inline thread_local bool onOwnThread = false;
+  const std::chrono::microseconds pause_;
   std::mutex mutex_;
   std::thread poller_;
   std::thread capturer_;
