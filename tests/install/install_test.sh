@@ -18,8 +18,9 @@ java=${9:-}
 here=$(cd "$(dirname "$0")" && pwd)
 
 # The work folder lies in the build tree, where programs may run (a temporary
-# folder may be mounted noexec).
-work=$(mktemp -d "$build/install-test.XXXXXX")
+# folder may be mounted noexec). Its name has a space, so the prefix, the
+# flags pkg-config gives and the CMake project's build folder all hold one.
+work=$(mktemp -d "$build/install test.XXXXXX")
 trap 'rm -rf "$work"' EXIT
 prefix=$work/prefix
 unset LD_LIBRARY_PATH
@@ -57,9 +58,12 @@ cp "$here/installed_library_check.c" "$work/consumer/"
 export PKG_CONFIG_PATH=$libdir/pkgconfig
 pkg-config --exists ridgel || fail "pkg-config finds no ridgel in $PKG_CONFIG_PATH"
 echo "pkg-config: $(pkg-config --cflags --libs ridgel)"
-# shellcheck disable=SC2046  # the flags are separate words
-"$cc" -std=c99 -Wall -Wextra -Werror $(pkg-config --cflags ridgel) -o "$work/pkg_config_check" \
-  "$work/consumer/installed_library_check.c" $(pkg-config --libs ridgel)
+# pkg-config escapes a space in a path with a backslash, as for a shell: the
+# shell reads its output into words (a prefix with a space stays one word).
+eval "cflags=($(pkg-config --cflags ridgel))"
+eval "libs=($(pkg-config --libs ridgel))"
+"$cc" -std=c99 -Wall -Wextra -Werror "${cflags[@]}" -o "$work/pkg_config_check" \
+  "$work/consumer/installed_library_check.c" "${libs[@]}"
 LD_LIBRARY_PATH=$libdir "$work/pkg_config_check" "$libdir" "${prints[@]}" ||
   fail "the program built with pkg-config"
 

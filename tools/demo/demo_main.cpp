@@ -4,7 +4,10 @@
 // decisions) and identification against a gallery.
 #include <unistd.h>
 
+#include <cerrno>
 #include <cstdio>
+#include <cstdlib>
+#include <cstring>
 #include <map>
 #include <string>
 #include <vector>
@@ -13,6 +16,7 @@
 #include "common/command_line.h"
 #include "common/grey_image.h"
 #include "common/sample_files.h"
+#include "common/standard_output.h"
 #include "ridgel/ridgel.h"
 
 namespace {
@@ -28,9 +32,11 @@ const ridgel::tools::CommandSpec kDemoSpec = {
     "DIR [--res DPI]",
     "Runs extraction (RdExtractEx: quality class, the extractor's quality score 0..100, minutiae),\n"
     "verification of genuine and impostor pairs, identification against a gallery and a capture\n"
-    "through the \"File\" device on the FFF_I.pgm or FFF_I.bmp images of DIR.\n"
+    "through the \"File\" device on the FFF_I.pgm or FFF_I.bmp images of DIR. The capture's image\n"
+    "file is made in $TMPDIR (default /tmp).\n"
     "  --res DPI   resolution of the images, 50..5000 (default 500)\n"
-    "Exit status: 0 everything ran, 1 DIR unusable or a call failed, 2 bad arguments,\n"
+    "Exit status: 0 everything ran, 1 DIR unusable, an image not read, a call failed, a stage\n"
+    "that could not run or the report not written (standard error says why), 2 bad arguments,\n"
     "3 every extraction returned RD_ERROR_UNEXPECTED (nothing could be extracted).\n",
     {"res"},
     1,
@@ -50,33 +56,54 @@ const char* qualityName(int q) {
   return "?";
 }
 
-// Counts of the calls made, for the closing summary and the exit status.
+// A stage's failures: how many, and the first one's cause.
+struct Failures {
+  int count = 0;
+  std::string first;
+  void add(const std::string& cause) {
+    if (count++ == 0) first = cause;
+  }
+};
+
+// Counts of the calls made, for the closing summary and the exit status,
+// and why the run failed: one line each for standard error.
 struct Tally {
   int calls = 0;
   int unexpected = 0;  // RD_ERROR_UNEXPECTED
   int otherErrors = 0;
   int wrongDecisions = 0;
-  void note(int code) {
+  std::vector<std::string> problems;
+  // Counts a call; a failed one is added to failures with what it was.
+  void note(int code, Failures& failures, const std::string& what) {
     ++calls;
     if (code == RD_ERROR_UNEXPECTED) ++unexpected;
     else if (code < 0) ++otherErrors;
+    if (code < 0) failures.add(what + " returned " + describeCode(code));
+  }
+  // A stage that could not run: said on standard output now, and on
+  // standard error at the end.
+  void notRun(const std::string& stage, const std::string& reason) {
+    std::printf("  %s not run: %s\n", stage.c_str(), reason.c_str());
+    problems.push_back(stage + " not run: " + reason);
   }
 };
 
 void extractAll(std::vector<Sample>& samples, int res, Tally& tally) {
   std::printf("\n== Extraction (RdExtractEx, %d dpi) ==\n", res);
+  Failures failed;
   for (Sample& s : samples) {
     ridgel::tools::GreyImage image;
     std::string error;
     if (!ridgel::tools::loadImageFile(s.file.path, &image, &error)) {
       std::printf("  %-8s not read: %s\n", s.file.stem.c_str(), error.c_str());
       ++tally.otherErrors;
+      failed.add(s.file.stem + " not read: " + error);
       continue;
     }
     // The template in the default format, with the extractor's own quality score.
     const ridgel::tools::ExtractedTemplate t = ridgel::tools::extractTemplate(
         image.pixels.data(), image.width, image.height, res, RD_TEMPLATE_DEFAULT, 0);
-    tally.note(t.code);
+    tally.note(t.code, failed, s.file.stem + ": RdExtractEx");
     if (t.code < 0) {
       std::printf("  %-8s %dx%d  RdExtractEx (format %d) returned %s\n", s.file.stem.c_str(), image.width,
                   image.height, RD_TEMPLATE_DEFAULT, describeCode(t.code).c_str());
@@ -87,12 +114,16 @@ void extractAll(std::vector<Sample>& samples, int res, Tally& tally) {
                 s.file.stem.c_str(), image.width, image.height, t.code, qualityName(t.code), t.quality, t.minutiae,
                 t.bytes.size(), t.ms);
   }
+  if (failed.count > 0) {
+    tally.problems.push_back(std::to_string(failed.count) + " of " + std::to_string(samples.size()) +
+                             " images gave no template (the first, " + failed.first + ")");
+  }
 }
 
-void verifyPair(const Sample& a, const Sample& b, bool genuine, Tally& tally) {
+void verifyPair(const Sample& a, const Sample& b, bool genuine, Tally& tally, Failures& failed) {
   int score = 0;
   const int rc = RdVerify(b.tpt.data(), a.tpt.data(), &score, 0);
-  tally.note(rc);
+  tally.note(rc, failed, "RdVerify of " + a.file.stem + " vs " + b.file.stem);
   if (rc < 0) {
     std::printf("  %-8s vs %-8s %-8s RdVerify returned %s\n", a.file.stem.c_str(), b.file.stem.c_str(),
                 genuine ? "genuine" : "impostor", describeCode(rc).c_str());
@@ -109,13 +140,22 @@ void verifyPairs(const std::map<int, std::vector<const Sample*>>& fingers, Tally
   int threshold = 0, rotation = 0;
   RdGetVerifyParameters(&threshold, &rotation, 0);
   std::printf("\n== Verification (RdVerify, threshold %d) ==\n", threshold);
+  Failures failed;
   const Sample* previousFirst = nullptr;
   for (const auto& [finger, list] : fingers) {
-    for (std::size_t i = 1; i < list.size(); ++i) verifyPair(*list[0], *list[i], true, tally);
-    if (previousFirst != nullptr) verifyPair(*previousFirst, *list[0], false, tally);
+    for (std::size_t i = 1; i < list.size(); ++i) verifyPair(*list[0], *list[i], true, tally, failed);
+    if (previousFirst != nullptr) verifyPair(*previousFirst, *list[0], false, tally, failed);
     previousFirst = list[0];
   }
-  if (fingers.size() > 2) verifyPair(*fingers.begin()->second[0], *fingers.rbegin()->second[0], false, tally);
+  if (fingers.size() > 2) {
+    verifyPair(*fingers.begin()->second[0], *fingers.rbegin()->second[0], false, tally, failed);
+  }
+  if (fingers.size() == 1 && fingers.begin()->second.size() == 1) {
+    tally.notRun("verification", "one template only, no pair to compare");
+  }
+  if (failed.count > 0) {
+    tally.problems.push_back(std::to_string(failed.count) + " verifications failed (the first, " + failed.first + ")");
+  }
 }
 
 void identifyProbes(const std::map<int, std::vector<const Sample*>>& fingers, Tally& tally) {
@@ -124,11 +164,14 @@ void identifyProbes(const std::map<int, std::vector<const Sample*>>& fingers, Ta
   std::printf("\n== Identification (RdIdentifyPrepare + RdIdentify, threshold %d) ==\n", threshold);
   std::printf("  gallery: the first impression of each of %zu fingers; probe: each finger's last impression\n",
               fingers.size());
+  Failures failed;
+  int probes = 0;
   for (const auto& [finger, list] : fingers) {
     if (list.size() < 2) continue;
+    ++probes;
     const Sample& probe = *list.back();
     const int prep = RdIdentifyPrepare(probe.tpt.data(), 0);
-    tally.note(prep);
+    tally.note(prep, failed, "RdIdentifyPrepare of probe " + probe.file.stem);
     if (prep < 0) {
       std::printf("  probe %-8s RdIdentifyPrepare returned %s\n", probe.file.stem.c_str(), describeCode(prep).c_str());
       continue;
@@ -139,7 +182,7 @@ void identifyProbes(const std::map<int, std::vector<const Sample*>>& fingers, Ta
     for (const auto& [candidateFinger, candidates] : fingers) {
       int score = 0;
       const int rc = RdIdentify(candidates[0]->tpt.data(), &score, 0);
-      tally.note(rc);
+      tally.note(rc, failed, "RdIdentify of probe " + probe.file.stem + " against " + candidates[0]->file.stem);
       if (rc < 0) {
         codes = describeCode(rc);
         continue;
@@ -165,6 +208,11 @@ void identifyProbes(const std::map<int, std::vector<const Sample*>>& fingers, Ta
       std::printf("  probe %-8s not identified (best: finger %d, score %d) (WRONG)\n", probe.file.stem.c_str(),
                   bestFinger, bestScore);
     }
+  }
+  if (probes == 0) tally.notRun("identification", "no finger has two impressions with a template");
+  if (failed.count > 0) {
+    tally.problems.push_back(std::to_string(failed.count) + " identification calls failed (the first, " +
+                             failed.first + ")");
   }
 }
 
@@ -193,6 +241,12 @@ void onCaptureImage(const char* idSensor, int width, int height, const unsigned 
               result.c_str());
 }
 
+// The folder for temporary files: $TMPDIR, else /tmp.
+std::string temporaryFolder() {
+  const char* folder = std::getenv("TMPDIR");
+  return folder != nullptr && folder[0] != '\0' ? folder : "/tmp";
+}
+
 // Saves the first sample as a BMP file and captures it back through the
 // "File" device, extracting from the image the callback receives.
 void captureFromFile(const Sample& sample, int res, Tally& tally) {
@@ -200,29 +254,35 @@ void captureFromFile(const Sample& sample, int res, Tally& tally) {
   ridgel::tools::GreyImage image;
   std::string error;
   if (!ridgel::tools::loadImageFile(sample.file.path, &image, &error)) {
-    std::printf("  %s not read: %s\n", sample.file.stem.c_str(), error.c_str());
+    tally.notRun("capture", sample.file.stem + " not read: " + error);
     return;
   }
-  char path[] = "/tmp/ridgel-demo-XXXXXX.bmp";
-  const int fd = mkstemps(path, 4);
+  const std::string folder = temporaryFolder();
+  std::string path = folder + "/ridgel-demo-XXXXXX.bmp";
+  const int fd = mkstemps(path.data(), 4);
   if (fd < 0) {
-    std::printf("  no temporary file for the capture demo\n");
+    tally.notRun("capture", "cannot create a temporary file in " + folder + ": " + std::strerror(errno));
     return;
   }
   close(fd);
-  int rc = RdCapSaveRawImageToFile(image.pixels.data(), image.width, image.height, path, RD_IMAGEFORMAT_BMP);
-  tally.note(rc);
+  Failures failed;
+  int rc = RdCapSaveRawImageToFile(image.pixels.data(), image.width, image.height, path.c_str(), RD_IMAGEFORMAT_BMP);
+  tally.note(rc, failed, "RdCapSaveRawImageToFile of " + path);
   if (rc == RD_OK) {
-    tally.note(rc = RdCapInitialize(onCaptureStatus));
-    tally.note(rc = RdCapStartCapture("File", nullptr, onCaptureImage));
-    tally.note(rc = RdCapLoadImageFromFile(path, res));
+    tally.note(RdCapInitialize(onCaptureStatus), failed, "RdCapInitialize");
+    tally.note(RdCapStartCapture("File", nullptr, onCaptureImage), failed, "RdCapStartCapture");
+    tally.note(rc = RdCapLoadImageFromFile(path.c_str(), res), failed, "RdCapLoadImageFromFile");
     std::printf("  RdCapLoadImageFromFile returned %s after %d image(s)\n", describeCode(rc).c_str(),
                 captureRun.images);
-    if (captureRun.images > 0) tally.note(captureRun.quality);
+    if (captureRun.images > 0) tally.note(captureRun.quality, failed, "RdExtract of the captured image");
     RdCapStopCapture("File");
     RdCapFinalize();
   }
-  std::remove(path);
+  std::remove(path.c_str());
+  if (failed.count > 0) {
+    tally.problems.push_back("capture: " + std::to_string(failed.count) + " calls failed (the first, " +
+                             failed.first + ")");
+  }
 }
 
 }  // namespace
@@ -230,6 +290,7 @@ void captureFromFile(const Sample& sample, int res, Tally& tally) {
 int main(int argc, char** argv) {
   namespace tools = ridgel::tools;
   const tools::CommandSpec& spec = kDemoSpec;
+  tools::checkStandardOutputAtExit(spec.name);
   tools::CommandLine cl;
   if (const int status = tools::parseArguments(spec, {argv + 1, argv + argc}, &cl); status != tools::kRunCommand) {
     return status;
@@ -244,10 +305,7 @@ int main(int argc, char** argv) {
   std::printf("Ridgel library %s (demo built as %s), %zu images in %s\n", ridgel::tools::libraryVersion().c_str(),
               ridgel::tools::toolBuildType(), files.size(), folder.c_str());
   const int init = RdInitialize();
-  if (init != RD_OK) {
-    std::printf("RdInitialize returned %s\n", describeCode(init).c_str());
-    return tools::kExitFailed;
-  }
+  if (init != RD_OK) return tools::reportError(spec, "RdInitialize returned " + describeCode(init), tools::kExitFailed);
   std::vector<Sample> samples;
   for (const auto& f : files) samples.push_back({f, {}});
   Tally tally;
@@ -259,7 +317,8 @@ int main(int argc, char** argv) {
     if (!s.tpt.empty()) fingers[s.file.finger].push_back(&s);
   }
   if (fingers.empty()) {
-    std::printf("\nNo template was extracted: verification and identification skipped.\n");
+    std::printf("\n");
+    tally.notRun("verification and identification", "no template was extracted");
   } else {
     verifyPairs(fingers, tally);
     identifyProbes(fingers, tally);
@@ -270,10 +329,12 @@ int main(int argc, char** argv) {
   std::printf("\n== Summary ==\n  %d library calls: %d unexpected failures (%s), %d other errors, %d wrong decisions\n",
               tally.calls, tally.unexpected, describeCode(RD_ERROR_UNEXPECTED).c_str(), tally.otherErrors,
               tally.wrongDecisions);
-  if (extractCalls > 0 && extractUnexpected == extractCalls) {
+  const bool nothingExtracted = extractCalls > 0 && extractUnexpected == extractCalls;
+  if (nothingExtracted) {
     std::printf("  Every extraction returned %s: nothing could be extracted, so nothing was matched.\n",
                 describeCode(RD_ERROR_UNEXPECTED).c_str());
-    return kExitNoExtraction;
   }
-  return tally.unexpected + tally.otherErrors > 0 ? tools::kExitFailed : tools::kExitOk;
+  for (const std::string& problem : tally.problems) tools::reportError(spec, problem, tools::kExitFailed);
+  if (nothingExtracted) return kExitNoExtraction;
+  return tally.problems.empty() ? tools::kExitOk : tools::kExitFailed;
 }

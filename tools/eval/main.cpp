@@ -6,6 +6,7 @@
 #include <vector>
 
 #include "common/api_support.h"
+#include "common/standard_output.h"
 #include "eval/commands.h"
 
 namespace ridgel::eval {
@@ -56,6 +57,7 @@ void usage(std::FILE* to) {
 }  // namespace
 
 int main(int argc, char** argv) {
+  ridgel::tools::checkStandardOutputAtExit("ridgel-eval");
   if (argc < 2) {
     usage(stderr);
     return ridgel::tools::kExitBadArguments;

@@ -9,9 +9,11 @@
 #include <filesystem>
 #include <string>
 #include <system_error>
+#include <vector>
 
 #include "common/command_line.h"
 #include "common/progress.h"
+#include "common/standard_output.h"
 #include "synthetic/synthetic_set.h"
 
 namespace {
@@ -23,14 +25,16 @@ const CommandSpec kSynthSpec = {
     "ridgel-synth",
     "OUTDIR [--fingers N] [--impressions N] [--seed S] [--size WxH] [--period P]",
     "Writes N fingers x N impressions of synthetic fingerprints into OUTDIR as FFF_I.pgm (fingers\n"
-    "101 onwards), the same files for the same options.\n"
+    "101 onwards), the same files for the same options. Prints of OUTDIR under this run's names are\n"
+    "replaced; an OUTDIR that holds any other FFF_I.pgm or FFF_I.bmp print is refused.\n"
     "  --fingers N       1..9000 (default 5)\n"
     "  --impressions N   1..1000 (default 4)\n"
     "  --seed S          0..18446744073709551615 (default 1)\n"
     "  --size WxH        sides 64..4096 pixels (default 300x400)\n"
     "  --period P        ridge period 5..20 pixels (default 9: 500 dpi)\n"
     "Progress goes to standard error when it is a terminal.\n"
-    "Exit status: 0 written, 1 OUTDIR or a file could not be written, 2 bad arguments.\n",
+    "Exit status: 0 written, 1 OUTDIR holds other prints or a file or the report could not be\n"
+    "written, 2 bad arguments.\n",
     {"fingers", "impressions", "seed", "size", "period"},
     1,
     1};
@@ -56,10 +60,11 @@ bool readOptions(const CommandLine& cl, ridgel::synth::SetParams* params, std::s
   }
   if (cl.has("seed")) {
     const std::string text = cl.get("seed", "");
-    char* end = nullptr;
+    // Digits only: strtoull alone would take a sign (wrapping "-1") and leading spaces.
+    const bool digits = !text.empty() && text.find_first_not_of("0123456789") == std::string::npos;
     errno = 0;
-    params->seed = std::strtoull(text.c_str(), &end, 10);
-    if (errno != 0 || end == text.c_str() || *end != '\0' || text[0] == '-') {
+    if (digits) params->seed = std::strtoull(text.c_str(), nullptr, 10);
+    if (!digits || errno != 0) {
       *error = "--seed needs a whole number in 0..18446744073709551615, not '" + text + "'";
       return false;
     }
@@ -93,6 +98,7 @@ int main(int argc, char** argv) {
   using namespace ridgel::synth;
   namespace tools = ridgel::tools;
   const CommandSpec& spec = kSynthSpec;
+  tools::checkStandardOutputAtExit(spec.name);
   CommandLine cl;
   if (const int status = tools::parseArguments(spec, {argv + 1, argv + argc}, &cl); status != tools::kRunCommand) {
     return status;
@@ -104,6 +110,14 @@ int main(int argc, char** argv) {
   std::error_code ec;
   std::filesystem::create_directories(outDir, ec);
   if (ec) return tools::inputFailed(spec, "cannot create " + outDir + ": " + ec.message());
+  // A folder that looked like one set but held prints of two runs would be
+  // matched as one: refuse prints this run would not replace.
+  std::vector<std::string> others;
+  if (!findPrintsNotInSet(params, outDir, &others, &error)) return tools::inputFailed(spec, error);
+  if (!others.empty()) {
+    return tools::inputFailed(spec, outDir + " holds prints this run does not write (" +
+                                        tools::firstNames(others, 3) + "): use an empty folder");
+  }
   const auto start = std::chrono::steady_clock::now();
   {
     tools::Progress progress(spec.name, static_cast<std::size_t>(params.fingers) * params.impressions);

@@ -1,6 +1,9 @@
 // Writing a synthetic set of fingers and impressions.
 #include "synthetic/synthetic_set.h"
 
+#include <filesystem>
+
+#include "common/sample_files.h"
 #include "synthetic/random.h"
 
 namespace ridgel::synth {
@@ -13,14 +16,31 @@ std::uint64_t impressionSeed(std::uint64_t setSeed, int finger, int impression) 
   return mixSeed(fingerSeed(setSeed, finger), 0x1A9E55ull, static_cast<std::uint64_t>(impression));
 }
 
+std::string printFileName(int finger, int impression) {
+  return std::to_string(kFirstFingerNumber + finger) + "_" + std::to_string(impression + 1) + ".pgm";
+}
+
+bool findPrintsNotInSet(const SetParams& params, const std::string& folder, std::vector<std::string>* names,
+                        std::string* error) {
+  std::vector<tools::SampleFile> files;
+  if (!tools::listSampleFiles(folder, {"pgm", "bmp"}, &files, error)) return false;
+  names->clear();
+  for (const tools::SampleFile& file : files) {
+    const std::string name = std::filesystem::path(file.path).filename().string();
+    const int f = file.finger - kFirstFingerNumber, i = file.impression - 1;
+    const bool inSet = f >= 0 && f < params.fingers && i >= 0 && i < params.impressions && name == printFileName(f, i);
+    if (!inSet) names->push_back(name);
+  }
+  return true;
+}
+
 bool writeSyntheticSet(const SetParams& params, const std::string& folder, std::string* error,
                        const std::function<void()>& onWritten) {
   for (int f = 0; f < params.fingers; ++f) {
     const MasterPrint master = makeMasterPrint(params.master, fingerSeed(params.seed, f));
     for (int i = 0; i < params.impressions; ++i) {
       const Impression imp = makeImpression(master, params.impression, impressionSeed(params.seed, f, i));
-      const std::string path = folder + "/" + std::to_string(kFirstFingerNumber + f) + "_" +
-                               std::to_string(i + 1) + ".pgm";
+      const std::string path = folder + "/" + printFileName(f, i);
       if (!tools::savePgm(path, imp.image, error)) return false;
       if (onWritten) onWritten();
     }

@@ -5,6 +5,7 @@
 #include <cstdint>
 #include <functional>
 #include <string>
+#include <vector>
 
 #include "synthetic/impression.h"
 #include "synthetic/master_print.h"
@@ -25,6 +26,17 @@ constexpr int kFirstFingerNumber = 101;
 // The seed of finger f (0-based) and of its impression i (0-based).
 std::uint64_t fingerSeed(std::uint64_t setSeed, int finger);
 std::uint64_t impressionSeed(std::uint64_t setSeed, int finger, int impression);
+
+// The name of the file of finger f and impression i (both 0-based):
+// "101_1.pgm" for the first.
+std::string printFileName(int finger, int impression);
+
+// The prints of folder (FFF_I.pgm and FFF_I.bmp files, as the tools read
+// them) whose names are not among the files this set writes, sorted by
+// finger and impression. False with an error text when the folder cannot be
+// read.
+bool findPrintsNotInSet(const SetParams& params, const std::string& folder, std::vector<std::string>* names,
+                        std::string* error);
 
 // Writes FFF_I.pgm files into folder (which must exist), calling onWritten
 // (when set) after each file. Prints nothing; false with an error text when

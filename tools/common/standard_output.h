@@ -1,0 +1,17 @@
+// The tools' standard output at exit: a report that could not be written
+// whole (a full device, a closed descriptor) or whose close failed makes the
+// run fail with a line on standard error, as standard command-line tools do.
+#pragma once
+
+namespace ridgel::tools {
+
+// Call first in main; name begins the error line ("ridgel-eval").
+// At exit, flushes std::cout and stdout and closes the standard output.
+// When anything written there was lost, prints
+// "<name>: cannot write the standard output: <reason>" on standard error
+// and ends the process with kExitFailed, whatever main returned. A
+// standard output closed at the call is replaced by a descriptor that
+// refuses writes, so that no file the tool opens later takes its number.
+void checkStandardOutputAtExit(const char* name);
+
+}  // namespace ridgel::tools
