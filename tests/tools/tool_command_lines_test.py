@@ -21,6 +21,8 @@ import shutil
 import subprocess
 import sys
 
+from tool_test_report import report
+
 EVAL, SYNTH, DEMO, SCRAMBLE, WORK, DATA = sys.argv[1:7]
 DATA = os.environ.get('RIDGEL_DATA_DIR') or DATA
 IMAGES = os.path.join(WORK, 'images')
@@ -423,12 +425,7 @@ def main():
     option_checks()
     progress_checks()
     shutil.rmtree(WORK, ignore_errors=True)
-    for f in failures:
-        print('FAILED: ' + f)
-    print('%d failures' % len(failures))
-    for s in skipped:
-        print('SKIPPED: ' + s)
-    return 1 if failures else 0
+    return report(failures, skipped)
 
 
 if __name__ == '__main__':

@@ -16,6 +16,8 @@ import shutil
 import subprocess
 import sys
 
+from tool_test_report import report
+
 EVAL, SYNTH, DEMO, WORK = sys.argv[1:5]
 SET = os.path.join(WORK, 'set')            # 2 fingers x 2 impressions, seed 3
 TEMPLATES = os.path.join(WORK, 'templates')  # extracted from SET
@@ -164,12 +166,7 @@ def main():
             ok, what = after()
             check(ok, '%s: %s' % (name, what))
     shutil.rmtree(WORK, ignore_errors=True)
-    for f in failures:
-        print('FAILED: ' + f)
-    print('%d failures' % len(failures))
-    for s in skipped:
-        print('SKIPPED: ' + s)
-    return 1 if failures else 0
+    return report(failures, skipped)
 
 
 if __name__ == '__main__':

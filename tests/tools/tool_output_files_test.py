@@ -22,6 +22,8 @@ import subprocess
 import sys
 import threading
 
+from tool_test_report import report
+
 EVAL, SYNTH, WORK = sys.argv[1:4]
 IMAGES = os.path.join(WORK, 'images')
 TEMPLATES = os.path.join(WORK, 'templates')
@@ -264,12 +266,7 @@ def main():
     extract_removal_checks()
     check(char_device('/dev/full') == FULL, '/dev/full changed')
     shutil.rmtree(WORK, ignore_errors=True)
-    for f in failures:
-        print('FAILED: ' + f)
-    print('%d failures' % len(failures))
-    for s in skipped:
-        print('SKIPPED: ' + s)
-    return 1 if failures else 0
+    return report(failures, skipped)
 
 
 if __name__ == '__main__':

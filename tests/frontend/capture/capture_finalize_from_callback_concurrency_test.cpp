@@ -15,6 +15,7 @@
 #include "frontend/capture/polling_capture.h"
 #include "frontend/capture/thread_watch.h"
 #include "ridgel/ridgel.h"
+#include "support/wait_until.h"
 
 namespace ridgel {
 namespace {
@@ -24,15 +25,7 @@ using test::PollingCapture;
 constexpr int kRounds = 10;
 constexpr std::chrono::milliseconds kEventPause{1};
 
-// Waits up to 10 s; false when the condition never held.
-bool waitUntil(const std::function<bool()>& condition) {
-  const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(10);
-  while (!condition()) {
-    if (std::chrono::steady_clock::now() > deadline) return false;
-    std::this_thread::sleep_for(std::chrono::milliseconds(1));
-  }
-  return true;
-}
+using test::waitUntil;
 
 // The next finger callback finalises (with thread creation refused on its
 // thread when refuseThreads is set); answer stays 1 until it has.

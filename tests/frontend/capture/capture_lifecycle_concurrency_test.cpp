@@ -19,6 +19,7 @@
 #include "ridgel/ridgel.h"
 #include "support/lifecycle_order.h"
 #include "support/test_data.h"
+#include "support/wait_until.h"
 
 namespace ridgel {
 namespace {
@@ -30,15 +31,7 @@ using test::PollingCapture;
 constexpr int kThreads = 4;
 constexpr int kRounds = kSanitizerBuild ? 100 : 300;
 
-// Waits up to 10 s; false when the condition never held.
-bool waitUntil(const std::function<bool()>& condition) {
-  const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(10);
-  while (!condition()) {
-    if (std::chrono::steady_clock::now() > deadline) return false;
-    std::this_thread::sleep_for(std::chrono::milliseconds(1));
-  }
-  return true;
-}
+using test::waitUntil;
 
 // RdCapInitialize and RdCapFinalize, logged.
 class CaptureCalls {
