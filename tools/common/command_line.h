@@ -70,6 +70,10 @@ inline int inputFailed(const CommandSpec& spec, const std::string& message) {
 // "1 template", "2 templates".
 std::string counted(std::size_t count, const char* one, const char* many);
 
+// Adds item to a list of items in a line of text, after separator unless
+// the list is still empty: "2 not prepared, 1 without a template".
+void appendItem(std::string* list, const std::string& item, const char* separator = ", ");
+
 // "a, b or c".
 std::string listOfChoices(const std::vector<std::string>& choices);
 

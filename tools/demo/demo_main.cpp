@@ -63,6 +63,11 @@ struct Failures {
   void add(const std::string& cause) {
     if (count++ == 0) first = cause;
   }
+  // "3 verifications failed (the first, RdVerify of ...)".
+  std::string line(const std::string& one, const std::string& many) const {
+    return ridgel::tools::counted(static_cast<std::size_t>(count), one.c_str(), many.c_str()) + " (the first, " +
+           first + ")";
+  }
 };
 
 // Counts of the calls made, for the closing summary and the exit status,
@@ -115,8 +120,8 @@ void extractAll(std::vector<Sample>& samples, int res, Tally& tally) {
                 t.bytes.size(), t.ms);
   }
   if (failed.count > 0) {
-    tally.problems.push_back(std::to_string(failed.count) + " of " + std::to_string(samples.size()) +
-                             " images gave no template (the first, " + failed.first + ")");
+    const std::string gaveNone = "of " + std::to_string(samples.size()) + " images gave no template";
+    tally.problems.push_back(failed.line(gaveNone, gaveNone));
   }
 }
 
@@ -154,7 +159,7 @@ void verifyPairs(const std::map<int, std::vector<const Sample*>>& fingers, Tally
     tally.notRun("verification", "one template only, no pair to compare");
   }
   if (failed.count > 0) {
-    tally.problems.push_back(std::to_string(failed.count) + " verifications failed (the first, " + failed.first + ")");
+    tally.problems.push_back(failed.line("verification failed", "verifications failed"));
   }
 }
 
@@ -211,8 +216,7 @@ void identifyProbes(const std::map<int, std::vector<const Sample*>>& fingers, Ta
   }
   if (probes == 0) tally.notRun("identification", "no finger has two impressions with a template");
   if (failed.count > 0) {
-    tally.problems.push_back(std::to_string(failed.count) + " identification calls failed (the first, " +
-                             failed.first + ")");
+    tally.problems.push_back(failed.line("identification call failed", "identification calls failed"));
   }
 }
 
@@ -280,8 +284,7 @@ void captureFromFile(const Sample& sample, int res, Tally& tally) {
   }
   std::remove(path.c_str());
   if (failed.count > 0) {
-    tally.problems.push_back("capture: " + std::to_string(failed.count) + " calls failed (the first, " +
-                             failed.first + ")");
+    tally.problems.push_back("capture: " + failed.line("call failed", "calls failed"));
   }
 }
 

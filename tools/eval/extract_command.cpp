@@ -313,7 +313,7 @@ int runExtract(const std::vector<std::string>& args) {
     std::string reason;
     if (!notRead.names.empty()) reason = notRead.line("image not read", "images not read");
     if (!notExtracted.names.empty()) {
-      reason += (reason.empty() ? "" : "; ") + notExtracted.line("image not extracted", "images not extracted");
+      tools::appendItem(&reason, notExtracted.line("image not extracted", "images not extracted"), "; ");
     }
     problems.push_back("nothing extracted: " + reason);
   }

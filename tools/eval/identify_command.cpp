@@ -182,7 +182,7 @@ int runIdentify(const std::vector<std::string>& args) {
     for (const auto& [count, what] : {std::pair<int, const char*>{notPrepared, "not prepared"},
                                       {withoutTemplateWithMate, "without a template"},
                                       {notSearched, "every identification failed"}}) {
-      if (count > 0) unsearched += (unsearched.empty() ? "" : ", ") + std::to_string(count) + " " + what;
+      if (count > 0) tools::appendItem(&unsearched, std::to_string(count) + " " + what);
     }
     const int failures = notPrepared + withoutTemplateWithMate + notSearched;
     std::printf("rank-1 identification rate: %.2f%% (%d of %d queries with a mate in the gallery", 100.0 * correct / withMate,
@@ -201,8 +201,8 @@ int runIdentify(const std::vector<std::string>& args) {
   std::string why;
   if (unprepared > 0) why = tools::counted(unprepared, "query not prepared", "queries not prepared");
   if (failed > 0) {
-    why += (why.empty() ? "" : ", ") +
-           tools::counted(static_cast<std::size_t>(failed), "identification failed", "identifications failed");
+    tools::appendItem(&why, tools::counted(static_cast<std::size_t>(failed), "identification failed",
+                                           "identifications failed"));
   }
   return tools::inputFailed(spec, "no identification succeeded: " + why);
 }

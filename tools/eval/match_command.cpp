@@ -122,7 +122,7 @@ std::string describeMissing(const std::vector<TemplateEntry>& templates) {
   }
   std::string text;
   for (const auto& [kind, names] : byKind) {
-    text += (text.empty() ? "" : "; ") + kind + ": " + tools::firstNames(names, kNamesShown);
+    tools::appendItem(&text, kind + ": " + tools::firstNames(names, kNamesShown), "; ");
   }
   return text;
 }
@@ -236,7 +236,7 @@ int runMatch(const std::vector<std::string>& args) {
     std::string why;
     if (missing > 0) why = tools::counted(missing, "pair with", "pairs with") + " a sample without a template";
     if (failed > 0) {
-      why += (why.empty() ? "" : ", ") + tools::counted(failed, "verification failed", "verifications failed");
+      tools::appendItem(&why, tools::counted(failed, "verification failed", "verifications failed"));
     }
     return tools::inputFailed(spec, "no pair could be verified: " + why);
   }
