@@ -120,17 +120,35 @@ RD_EXPORT int RdDestroyContext(int contextId);
 
 /* Extracts a format-1 template from a grey image; returns the quality class.
  * RD_ERROR_LOW_QUALITY also when the template cannot be stored in the format
- * (no segments for formats 1 and 3). */
+ * (no segments for formats 1 and 3).
+ * Only a window of at most 500 x 500 pixels at 500 dpi is used: a side that
+ * is longer than 500 pixels once brought to 500 dpi keeps its central 500
+ * pixels (at res dpi: its central res source pixels, resampled to 500), an
+ * odd excess losing its extra pixel at the right or bottom. Minutiae outside
+ * the window are lost and the quality class is that of the window alone.
+ * Template coordinates are 500 dpi pixels counted from the window's top-left
+ * corner (at 500 dpi, image x = template x + (width - 500) / 2 when the width
+ * exceeds 500), while ISO and ANSI records still declare the caller's width
+ * and height. A caller with a larger image crops it around the finger to at
+ * most one inch square (500 x 500 pixels at 500 dpi) before extracting. */
 RD_EXPORT int RdExtract(const unsigned char* raw, int width, int height, int res,
                         unsigned char* tpt, int* tptSize, int context);
-/* As RdExtract, writing the template in the given RdTemplateFormat. */
+/* As RdExtract, writing the template in the given RdTemplateFormat; the same
+ * central window applies. */
 RD_EXPORT int RdExtractEx(const unsigned char* raw, int width, int height, int res,
                           unsigned char* tpt, int* tptSize, int context, int format);
 /* Reads a template of any supported format and writes it in another.
  * RD_ERROR_UNSUPPORTED_FORMAT for unreadable input, an unknown format code,
  * or a template the format cannot hold at any size (formats 1 and 3 need
  * segments: a one-minutia record has none); RD_ERROR_BUFFER_TOO_SMALL only
- * when a bigger buffer succeeds. */
+ * when a bigger buffer succeeds.
+ * The template is read with the library's widest limits, not the context's:
+ * coordinate limits of 640 x 640 (ISO and ANSI records admit any coordinate
+ * they hold) and as many minutiae and segments as its format counts. It is
+ * not checked against the limits RdVerify, RdIdentifyPrepare and RdIdentify
+ * read with (coordinate limits of 500 x 500, at most 1000 segments; beyond
+ * 100 minutiae only the best 100 are compared), so a template that converts
+ * with RD_OK may still be refused there as unreadable. */
 RD_EXPORT int RdConvertTemplate(const unsigned char* tpt, unsigned char* newTpt,
                                 int* newTptSize, int context, int format);
 
@@ -139,7 +157,12 @@ RD_EXPORT int RdConvertTemplate(const unsigned char* tpt, unsigned char* newTpt,
 /* Compares two templates; writes the score, returns 1 (match) or 0. */
 RD_EXPORT int RdVerify(const unsigned char* queryTpt, const unsigned char* referenceTpt,
                        int* score, int context);
-/* Reads and indexes the query once for the identifications that follow. */
+/* Reads and indexes the query once for the identifications that follow.
+ * A call that fails leaves the query prepared before it, if any, in place:
+ * RdIdentify would go on comparing candidates with that earlier template,
+ * so after an error do not identify until a prepare succeeds. Only a
+ * failure while indexing (RD_ERROR_ALLOCATION) leaves no query prepared;
+ * RdIdentify then returns RD_ERROR_WRONG_STATE. */
 RD_EXPORT int RdIdentifyPrepare(const unsigned char* queryTpt, int context);
 /* Compares one candidate with the prepared query; 1 (match) or 0. */
 RD_EXPORT int RdIdentify(const unsigned char* referenceTpt, int* score, int context);

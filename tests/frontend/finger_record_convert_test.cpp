@@ -1,6 +1,7 @@
 // ISO/IEC 19794-2 and ANSI INCITS 378 records through the API: conversion of
 // our own records, records of other software (skipped without the data
-// folder) converted and matched, and records larger than the matcher.
+// folder) converted and matched, records converted to their own format again
+// and again, and records larger than the matcher.
 #include <dirent.h>
 #include <sys/stat.h>
 
@@ -8,10 +9,13 @@
 #include <fstream>
 #include <iterator>
 #include <string>
+#include <utility>
 #include <vector>
 
+#include "frontend/db1b_record_checksums.h"
 #include "frontend/iso_test_records.h"
 #include "frontend/library_fixture.h"
+#include "support/pgm.h"
 #include "support/template_fixtures.h"
 #include "support/test_data.h"
 
@@ -22,23 +26,24 @@ namespace {
 const std::vector<uint8_t> kFormat1 =
     hexBytes("a7 ff 01 02 64 00 78 00 01 1e 00 8c 00 5a 00 02 c8 00 01 00 00 01");
 
+// RdConvertTemplate on context 0; `out` holds exactly the written bytes.
+int convert(const std::vector<uint8_t>& in, int format, std::vector<uint8_t>* out,
+            int capacity = 1 << 16) {
+  std::vector<uint8_t> buffer(static_cast<size_t>(capacity));
+  int size = capacity;
+  const int code = RdConvertTemplate(in.data(), buffer.data(), &size, 0, format);
+  if (code == RD_OK) {
+    buffer.resize(static_cast<size_t>(size));
+    *out = buffer;
+  }
+  return code;
+}
+
 class FingerRecordConvertTest : public LibraryTest {
  protected:
   void SetUp() override {
     LibraryTest::SetUp();
     ASSERT_EQ(RD_OK, RdInitialize());
-  }
-
-  static int convert(const std::vector<uint8_t>& in, int format, std::vector<uint8_t>* out,
-                     int capacity = 1 << 16) {
-    std::vector<uint8_t> buffer(static_cast<size_t>(capacity));
-    int size = capacity;
-    const int code = RdConvertTemplate(in.data(), buffer.data(), &size, 0, format);
-    if (code == RD_OK) {
-      buffer.resize(static_cast<size_t>(size));
-      *out = buffer;
-    }
-    return code;
   }
 };
 
@@ -109,6 +114,65 @@ TEST_F(FingerRecordConvertTest, PeerRecordsConvertAndMatchThemselves) {
       ASSERT_EQ(RD_OK, convert(record, 1, &back)) << format;
       EXPECT_EQ(RD_MATCH, RdVerify(bytes.data(), record.data(), &score, 0)) << format << ": " << score;
       EXPECT_EQ(RD_MATCH, RdVerify(back.data(), bytes.data(), &score, 0)) << format << ": " << score;
+    }
+  }
+}
+
+// Converts `record` to `format` once, then ten more times from the last
+// result: every pass after the first gives the first pass's bytes. Returns
+// the first pass (empty when it failed).
+std::vector<uint8_t> expectRewritesSettle(const std::vector<uint8_t>& record, int format) {
+  std::vector<uint8_t> first;
+  EXPECT_EQ(RD_OK, convert(record, format, &first));
+  std::vector<uint8_t> bytes = first;
+  for (int pass = 2; pass <= 11 && !bytes.empty(); ++pass) {
+    std::vector<uint8_t> next;
+    EXPECT_EQ(RD_OK, convert(bytes, format, &next)) << pass;
+    EXPECT_EQ(first, next) << "pass " << pass;
+    bytes = next;
+  }
+  return first;
+}
+
+// Every ISO and ANSI record of other software, converted to its own format
+// and then again and again, keeps the bytes of the first conversion: its
+// minutiae do not turn a step with each pass.
+TEST_F(FingerRecordConvertTest, PeerRecordsRewrittenInTheirOwnFormatSettle) {
+  RIDGEL_REQUIRE_DATA(dir, "peer-templates");
+  for (const std::string& file : peerRecordFiles(dir)) {
+    if (file.find("fmr.ansi2007") != std::string::npos) continue;  // not read
+    SCOPED_TRACE(file);
+    const size_t slash = file.rfind('/');
+    const int format = file.find("ansi", slash) != std::string::npos ? RD_TEMPLATE_ANSI
+                                                                      : RD_TEMPLATE_ISO;
+    EXPECT_FALSE(expectRewritesSettle(readAll(file), format).empty());
+  }
+}
+
+// The ISO and ANSI records extracted from DB1_B are the bytes extraction
+// wrote before reading learnt to keep them (db1b_record_checksums.h), and converting
+// them to their own format, once or eleven times, changes none of them.
+TEST_F(FingerRecordConvertTest, ExtractedRecordsRewrittenInTheirOwnFormatKeepTheirBytes) {
+  RIDGEL_REQUIRE_DATA(dir, "fvc2002/DB1_B");
+  // Sanitizer builds check every eighth image to keep the run short.
+  const size_t stride = kSanitizerBuild ? 8 : 1;
+  for (size_t i = 0; i < std::size(kDb1bRecordChecksums); i += stride) {
+    const Db1bRecordChecksums& expected = kDb1bRecordChecksums[i];
+    SCOPED_TRACE(expected.image);
+    const auto image = readPgm(dir + "/" + expected.image + ".pgm");
+    ASSERT_TRUE(image.has_value());
+    const std::pair<int, uint64_t> records[] = {{RD_TEMPLATE_ISO, expected.iso},
+                                                {RD_TEMPLATE_ANSI, expected.ansi}};
+    for (const auto& [format, checksum] : records) {
+      std::vector<uint8_t> record(1 << 14);
+      int size = static_cast<int>(record.size());
+      ASSERT_GE(RdExtractEx(image->pixels.data(), image->width, image->height, 500, record.data(),
+                            &size, 0, format),
+                0)
+          << format;
+      record.resize(static_cast<size_t>(size));
+      EXPECT_EQ(checksum, recordChecksum(record)) << format;
+      EXPECT_EQ(record, expectRewritesSettle(record, format)) << format;
     }
   }
 }

@@ -61,8 +61,12 @@ inline uint8_t isoAngleByte(int angle) {
   const int turned = normaliseDegrees(angle + kHalfTurn);
   return static_cast<uint8_t>(turned * kIsoAngleSteps / kDegreesPerTurn);
 }
+// An ISO byte reads back as the smallest whole degree that isoAngleByte
+// turns into the same byte (rounded up from byte x 360 / 256, at most one
+// degree above it), so a record read and written again keeps its bytes.
 inline int isoAngleDegrees(uint8_t byte) {
-  return (byte * kDegreesPerTurn / kIsoAngleSteps + kHalfTurn) % kDegreesPerTurn;
+  const int turned = (byte * kDegreesPerTurn + kIsoAngleSteps - 1) / kIsoAngleSteps;
+  return (turned + kHalfTurn) % kDegreesPerTurn;
 }
 inline uint8_t ansiAngleByte(int angle) {
   return static_cast<uint8_t>(normaliseDegrees(angle + kHalfTurn) / 2);

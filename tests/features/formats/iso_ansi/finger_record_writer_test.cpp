@@ -196,6 +196,46 @@ TEST(FingerRecordWriter, AnsiRoundTripMakesCoresEndingsAndAnglesEven) {
   EXPECT_EQ(back.segments[1].b, 2);
 }
 
+// An angle byte reads back as a degree that writes the same byte (for ISO
+// the smallest one), so a template angle comes back at most one degree
+// below itself and a record read and written again keeps its bytes, pass
+// after pass.
+TEST(FingerRecordWriter, RecordsReadAndWrittenAgainKeepTheirBytes) {
+  using finger_record::ansiAngleByte;
+  using finger_record::ansiAngleDegrees;
+  using finger_record::isoAngleByte;
+  using finger_record::isoAngleDegrees;
+  for (int b = 0; b < 256; ++b) {
+    const int degrees = isoAngleDegrees(static_cast<uint8_t>(b));
+    EXPECT_EQ(isoAngleByte(degrees), b) << b;
+    EXPECT_NE(isoAngleByte(degrees - 1), b) << b;
+  }
+  for (int b = 0; b < 180; ++b) {
+    EXPECT_EQ(ansiAngleByte(ansiAngleDegrees(static_cast<uint8_t>(b))), b) << b;
+  }
+  for (int a = 0; a < 360; ++a) {
+    EXPECT_LE((a - isoAngleDegrees(isoAngleByte(a)) + 360) % 360, 1) << a;
+  }
+
+  std::vector<MinutiaSpec> listed;
+  for (int i = 0; i < 255; ++i) {
+    listed.push_back({10 + i, 20 + (i * 7) % 300, 1 + i % 2, i * 360 / 255});
+  }
+  const auto t = makeTemplate(listed, {{0, 1}, {1, 2}, {2, 0}}, 400, 400, 80);
+  for (int code : {kFormatIso, kFormatAnsi}) {
+    const std::vector<uint8_t> first = writeFormat(*t, code);
+    ASSERT_FALSE(first.empty()) << code;
+    std::vector<uint8_t> bytes = first;
+    for (int pass = 1; pass <= 10; ++pass) {
+      RdTemplate back(1, 1);
+      const ByteView record(bytes.data(), bytes.size());
+      ASSERT_NE(serializadorPorCodigo(code)->deserializa(&back, record), nullptr) << code;
+      bytes = writeFormat(back, code);
+      ASSERT_EQ(bytes, first) << code << " pass " << pass;
+    }
+  }
+}
+
 TEST(FingerRecordWriter, RegistryReadsEachRecordWithItsOwnReader) {
   const auto t = test::finger::workedExampleTemplate();
   for (int code : {kFormatIso, kFormatAnsi}) {
