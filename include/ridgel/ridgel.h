@@ -234,7 +234,12 @@ RD_EXPORT int RdIsBase64Encoding(const char* data, int length);
  * one of them on the same thread, from a callback that it causes) answers
  * as if it came after the running call, which then does its work before
  * returning. A nested RdCapInitialize thus returns RD_ERROR_UNEXPECTED
- * inside a running initialise and initialises nothing twice. */
+ * inside a running initialise and initialises nothing twice.
+ * RdCapStartCapture, RdCapStopCapture, RdCapAddPlugin and
+ * RdCapLoadImageFromFile on an application thread first wait for the work
+ * of every RdCapInitialize and RdCapFinalize that has answered, also where
+ * the library finishes it on a thread of its own: each of these calls
+ * finds that work done. From inside a callback they wait for nothing. */
 RD_EXPORT int RdCapInitialize(RdCapStatusCallback status);
 /* Stops every capture object. Nested in RdCapInitialize (from a callback
  * that the initialise calls on the same thread, such as the "File" plug
@@ -242,14 +247,19 @@ RD_EXPORT int RdCapInitialize(RdCapStatusCallback status);
  * RdCapInitialize returns; nested in RdCapFinalize it returns
  * RD_ERROR_NOT_INITIALIZED. From a callback on a capture object's own
  * thread it returns 0 as well: that object's threads end once the callback
- * has returned, and RdCapInitialize and RdCapFinalize on application
- * threads wait for them.
+ * has returned, and the capture calls on application threads wait for
+ * them.
  * Once it has returned 0 (from a callback: once that callback has
  * returned), no callback starts until the objects have stopped, so what
  * the callbacks use may be freed: events they send while stopping, and
- * images loaded meanwhile, are dropped. After that, status events come
- * only after a later RdCapInitialize, and finger and image events only
- * from capture started again. From a callback, when no thread can be
+ * images loaded meanwhile from inside a callback, are dropped. After that,
+ * the capture objects' threads send status events only after a later
+ * RdCapInitialize, and finger and image events only from capture started
+ * again (each capture object's finalize returns only once its threads have
+ * stopped calling back, see ridgel_capture.h). The "File" device works without RdCapInitialize and the recorded
+ * callbacks stay: an RdCapLoadImageFromFile after the finalize still
+ * delivers its image to the image callback recorded for "File", on the
+ * calling thread, and returns 0. From a callback, when no thread can be
  * started to finish the stop, it returns RD_ERROR_UNEXPECTED and changes
  * nothing: capture stays initialised, and a later RdCapFinalize from an
  * application thread stops it and returns 0. */
@@ -265,7 +275,9 @@ RD_EXPORT int RdCapStopCapture(const char* idSensor);
 RD_EXPORT int RdCapAddPlugin(RdCaptureBase* plugin);
 /* Loads a BMP image and delivers it through the "File" device (res -1: from the file)
  * to the image callback recorded for "File", on the calling thread, before
- * returning. Images of up to 1280 x 1280 pixels. */
+ * returning. Images of up to 1280 x 1280 pixels. Capture need not be
+ * initialised: after RdCapFinalize the device made by the last
+ * RdCapInitialize still delivers, on the calling thread. */
 RD_EXPORT int RdCapLoadImageFromFile(const char* fileName, int res);
 /* Image file formats of RdCapSaveRawImageToFile. */
 enum { RD_IMAGEFORMAT_BMP = 501 /* uncompressed 8-bit grey BMP */ };

@@ -21,6 +21,15 @@
  * threads. When an application callback on such a thread calls
  * RdCapFinalize, the library finalises that object again from a thread of
  * its own, which waits for the callback to return.
+ *
+ * Anywhere else, finalize returns only once every thread of the object has
+ * stopped calling the callbacks the host gave it and will not call them
+ * again before the next initialize or startCapture: it ends and joins its
+ * hot-plug and capture threads (or waits until they are past their last
+ * callback) before it returns. A finalize that only asks its threads to
+ * stop would let events reach the application after RdCapFinalize has
+ * returned, which ridgel.h rules out. stopCapture likewise returns only
+ * once no callback for that sensor can follow.
  */
 #ifndef RIDGEL_RIDGEL_CAPTURE_H_
 #define RIDGEL_RIDGEL_CAPTURE_H_
@@ -80,8 +89,11 @@ class RdCaptureBase {
   virtual ~RdCaptureBase() {}
   virtual int startCapture(const char* idSensor, RdCapFingerCallback finger,
                            RdSensorImageCallback image, int reserved) = 0;
+  /* Returns once no callback for idSensor can follow. */
   virtual int stopCapture(const char* idSensor) = 0;
   virtual int initialize(RdCapStatusCallback status) = 0;
+  /* Returns once the object's threads have stopped calling back (see
+   * above); RD_CAP_FROM_CAPTURE_THREAD on one of those threads. */
   virtual int finalize() = 0;
   /* Exactly 4 characters, stable for the object's life. */
   virtual const char* getName() = 0;

@@ -92,6 +92,32 @@ TEST_F(CaptureObjectConcurrency, StopWhileCallbacksCallBackIn) {
   EXPECT_EQ(counters.claims, counters.releases);
 }
 
+// What the host's promise of no event after RdCapFinalize rests on: a
+// finalize from a host thread returns only once the polling thread and the
+// capturing reader's thread have stopped calling back.
+TEST_F(CaptureObjectConcurrency, FinalizeReturnsOnceItsThreadsStoppedCallingBack) {
+  plugFingerReader(7);
+  const int threadsBefore = threadCount();
+  std::atomic<bool> finalized{false};
+  std::atomic<int> late{0};
+  Recorder::instance().setAction([&](const Event&) {
+    if (finalized.load()) ++late;
+  });
+  for (int round = 0; round < 5; ++round) {
+    Recorder::instance().clear();
+    finalized = false;
+    ASSERT_EQ(capture_.initialize(&Recorder::status), RD_CAP_OK);
+    ASSERT_TRUE(waitForEvent("Au16107", RD_SENSOR_PLUG));
+    ASSERT_EQ(capture_.startCapture("Au16107", &Recorder::finger, &Recorder::image, 0), RD_CAP_OK);
+    ASSERT_TRUE(waitForEvent("Au16107", RD_FINGER_DOWN));
+    ASSERT_EQ(capture_.finalize(), RD_CAP_OK);
+    finalized = true;
+    // Every thread of the object has ended: nothing can call back later.
+    EXPECT_EQ(threadCountSettledAt(threadsBefore), threadsBefore) << "round " << round;
+    EXPECT_EQ(late.load(), 0) << "round " << round;
+  }
+}
+
 TEST_F(CaptureObjectConcurrency, PollersRescanWhileReadersComeAndGo) {
   // The library's own copy of the plug-in, loaded by another test of this
   // binary, may have initialised libusb already.

@@ -1,5 +1,5 @@
-// The capture exports: thin frames over the capture manager and the
-// raw-image writer. No exception leaves them.
+// The capture exports: thin frames over the capture lifecycle, the capture
+// manager and the raw-image writer. No exception leaves them.
 #include <new>
 
 #include "frontend/capture/bmp_writer.h"
@@ -31,9 +31,10 @@ RD_EXPORT int RdCapFinalize(void) {
 
 RD_EXPORT int RdCapStartCapture(const char* idSensor, RdCapFingerCallback finger, RdCapImageCallback image) {
   if (idSensor == nullptr) return RD_ERROR_INVALID_ARGUMENT;
-  CaptureManager* manager = CaptureManager::instance();
-  if (manager == nullptr) return RD_ERROR_NOT_INITIALIZED;
   try {
+    ridgel::captureLifecycle().awaitQueuedWork();
+    CaptureManager* manager = CaptureManager::instance();
+    if (manager == nullptr) return RD_ERROR_NOT_INITIALIZED;
     return manager->startCapture(idSensor, finger, image);
   } catch (...) {
     return RD_ERROR_UNEXPECTED;
@@ -42,9 +43,10 @@ RD_EXPORT int RdCapStartCapture(const char* idSensor, RdCapFingerCallback finger
 
 RD_EXPORT int RdCapStopCapture(const char* idSensor) {
   if (idSensor == nullptr) return RD_ERROR_INVALID_ARGUMENT;
-  CaptureManager* manager = CaptureManager::instance();
-  if (manager == nullptr) return RD_ERROR_NOT_INITIALIZED;
   try {
+    ridgel::captureLifecycle().awaitQueuedWork();
+    CaptureManager* manager = CaptureManager::instance();
+    if (manager == nullptr) return RD_ERROR_NOT_INITIALIZED;
     return manager->stopCapture(idSensor);
   } catch (...) {
     return RD_ERROR_UNEXPECTED;
@@ -53,6 +55,7 @@ RD_EXPORT int RdCapStopCapture(const char* idSensor) {
 
 RD_EXPORT int RdCapAddPlugin(RdCaptureBase* plugin) {
   try {
+    ridgel::captureLifecycle().awaitQueuedWork();
     return CaptureManager::obtain().addPlugin(plugin);
   } catch (...) {
     return RD_ERROR_UNEXPECTED;
@@ -61,9 +64,10 @@ RD_EXPORT int RdCapAddPlugin(RdCaptureBase* plugin) {
 
 RD_EXPORT int RdCapLoadImageFromFile(const char* fileName, int res) {
   if (fileName == nullptr) return RD_ERROR_INVALID_ARGUMENT;
-  CaptureManager* manager = CaptureManager::instance();
-  if (manager == nullptr) return RD_ERROR_NOT_INITIALIZED;
   try {
+    ridgel::captureLifecycle().awaitQueuedWork();
+    CaptureManager* manager = CaptureManager::instance();
+    if (manager == nullptr) return RD_ERROR_NOT_INITIALIZED;
     return manager->loadImageFromFile(fileName, res);
   } catch (...) {
     return RD_ERROR_UNEXPECTED;

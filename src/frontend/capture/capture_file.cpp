@@ -12,12 +12,22 @@ namespace ridgel {
 
 namespace {
 
+std::atomic<int> liveDevices{0};
+
 int resolutionFrom(int requested, float fromFile) {
   if (requested != -1 || fromFile == 0.0f) return requested;
   return static_cast<int>(fromFile + 0.5f);
 }
 
 }  // namespace
+
+RdCaptureFile::RdCaptureFile(int maxWidth, int maxHeight) : maxWidth_(maxWidth), maxHeight_(maxHeight) {
+  ++liveDevices;
+}
+
+RdCaptureFile::~RdCaptureFile() { --liveDevices; }
+
+int RdCaptureFile::TEST_liveDevices() { return liveDevices.load(); }
 
 int RdCaptureFile::startCapture(const char*, RdCapFingerCallback finger, RdSensorImageCallback image, int) {
   finger_ = finger;

@@ -11,7 +11,13 @@ namespace ridgel {
 class RdCaptureFile : public CaptureObjectBase {
  public:
   // -1 for either maximum means no limit.
-  RdCaptureFile(int maxWidth, int maxHeight) : maxWidth_(maxWidth), maxHeight_(maxHeight) {}
+  RdCaptureFile(int maxWidth, int maxHeight);
+  ~RdCaptureFile() override;
+  RdCaptureFile(const RdCaptureFile&) = delete;
+  RdCaptureFile& operator=(const RdCaptureFile&) = delete;
+
+  // Tests only: devices made and not yet destroyed.
+  static int TEST_liveDevices();
 
   void setMaximumSize(int maxWidth, int maxHeight) {
     maxWidth_ = maxWidth;

@@ -54,6 +54,26 @@ int CaptureLifecycle::run(Call call, RdCapStatusCallback status) {
   return result;
 }
 
+void CaptureLifecycle::awaitQueuedWork() {
+  if (captureRelayState().gate.heldByThisThread()) return;
+  const std::thread::id self = std::this_thread::get_id();
+  std::unique_lock<std::mutex> lock(mutex_);
+  idle_.wait(lock, [&] { return !running_ || runner_ == self; });
+  if (running_) return;  // nested in the runner's own work
+  // Work a runner could not finish (an object refusing its finalize again,
+  // or no finisher) falls to this call.
+  CaptureManager* manager = CaptureManager::instance();
+  if (steps_.empty() && (manager == nullptr || !manager->hasRefusedFinalize())) return;
+  running_ = true;
+  runner_ = self;
+  try {
+    settle(lock);
+  } catch (...) {
+    // The owed work failed and was dropped; settle left the state the
+    // objects reached. The call itself goes on.
+  }
+}
+
 int CaptureLifecycle::answer(Call call, RdCapStatusCallback status, bool runs) {
   CaptureRelayState& relays = captureRelayState();
   if (call == Call::kInitialize) {

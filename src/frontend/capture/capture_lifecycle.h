@@ -21,6 +21,11 @@
 // when the runner ends; every finisher is detached, so none is left for
 // anyone to join.
 //
+// The other capture exports (start, stop, add, load) wait as well, on
+// application threads, until the runner has done every answered call's
+// work; so a call that has answered has done its work as far as the
+// application's later calls can tell, even when a finisher does it.
+//
 // From a finalize's answer until the objects it finalises have stopped,
 // the relays drop every event (see CaptureRelayState::stopOwed).
 #pragma once
@@ -46,6 +51,12 @@ class CaptureLifecycle {
   // changed, when a finalize from inside a callback cannot make its
   // finisher.
   int finalize();
+
+  // Before an export touches the registry, the "File" device or the
+  // callback table: waits until no runner is left and does any work left
+  // for the next application call. Returns at once inside an application
+  // callback and on the runner's own thread.
+  void awaitQueuedWork();
 
   // Tests only: waits until no runner and no finisher is left, then forgets
   // every answer, as if no capture call had been made.

@@ -64,30 +64,76 @@ void CaptureManager::TEST_discard() {
   clearRelayState();
 }
 
+CaptureManager::ObjectRef CaptureManager::registerLocked(const char* name, ObjectRef object) {
+  ObjectRef& entry = registry_[name];
+  entry.swap(object);
+  return object;
+}
+
 int CaptureManager::addPlugin(RdCaptureBase* object) {
   if (object == nullptr) return kInvalidArgument;
   const char* name = object->getName();
   if (name == nullptr) return kInvalidArgument;
-  registry_[name] = object;
-  if (initialized_) object->initialize(relayStatusEvent);
+  // Not owned: plug-in objects live until the process ends, application
+  // objects as long as the application says.
+  const ObjectRef added(object, [](RdCaptureBase*) {});
+  ObjectRef replaced;
+  bool initialize = false;
+  {
+    const std::lock_guard<std::mutex> lock(mutex_);
+    replaced = registerLocked(name, added);
+    initialize = initialized_;
+  }
+  if (initialize) object->initialize(relayStatusEvent);
   return kOk;
 }
 
 void CaptureManager::addFileDevice() {
-  fileDevices_.push_back(std::make_unique<RdCaptureFile>(kFileDeviceMaxSide, kFileDeviceMaxSide));
-  fileDevice_ = fileDevices_.back().get();
-  addPlugin(fileDevice_);
+  const std::shared_ptr<RdCaptureFile> device =
+      std::make_shared<RdCaptureFile>(kFileDeviceMaxSide, kFileDeviceMaxSide);
+  // Released once the lock is: a load may still run on the old device,
+  // which then goes when that load ends.
+  ObjectRef replaced;
+  std::shared_ptr<RdCaptureFile> previous;
+  bool initialize = false;
+  {
+    const std::lock_guard<std::mutex> lock(mutex_);
+    previous.swap(fileDevice_);
+    fileDevice_ = device;
+    replaced = registerLocked(device->getName(), device);
+    initialize = initialized_;
+  }
+  if (initialize) device->initialize(relayStatusEvent);
+}
+
+bool CaptureManager::initialized() const {
+  const std::lock_guard<std::mutex> lock(mutex_);
+  return initialized_;
+}
+
+CaptureManager::ObjectRef CaptureManager::nextObject(bool first, std::string* name) const {
+  const std::lock_guard<std::mutex> lock(mutex_);
+  const auto it = first ? registry_.begin() : registry_.upper_bound(*name);
+  if (it == registry_.end()) return nullptr;
+  *name = it->first;
+  return it->second;
 }
 
 void CaptureManager::initializeAll(RdCapStatusCallback status) {
-  if (initialized_) return;
+  if (initialized()) return;
   captureRelayState().userStatus.store(status);
-  for (auto it = registry_.begin(); it != registry_.end(); ++it) it->second->initialize(relayStatusEvent);
+  // Object by object, with the lock released while each initialises: its
+  // status events may reach callbacks that add objects.
+  std::string name;
+  for (ObjectRef object = nextObject(true, &name); object != nullptr; object = nextObject(false, &name)) {
+    object->initialize(relayStatusEvent);
+  }
+  const std::lock_guard<std::mutex> lock(mutex_);
   initialized_ = true;
 }
 
 void CaptureManager::finalizeAll() {
-  if (!initialized_) return;
+  if (!initialized()) return;
   // Inside an application callback, the objects' threads may be waiting for
   // it to end while finalize waits for them: waiting relays give up.
   CaptureRelayState& state = captureRelayState();
@@ -96,35 +142,39 @@ void CaptureManager::finalizeAll() {
     state.gate.wakeWaiters();
   }
   const ClearOnExit clear(state.finalizing);
-  for (auto it = registry_.begin(); it != registry_.end(); ++it) {
-    if (it->second->finalize() == RD_CAP_FROM_CAPTURE_THREAD) refused_.push_back(it->second);
+  std::string name;
+  for (ObjectRef object = nextObject(true, &name); object != nullptr; object = nextObject(false, &name)) {
+    if (object->finalize() == RD_CAP_FROM_CAPTURE_THREAD) refused_.push_back(object);
   }
+  const std::lock_guard<std::mutex> lock(mutex_);
   initialized_ = false;
 }
 
 void CaptureManager::finalizeRefused() {
-  std::vector<RdCaptureBase*> objects;
+  std::vector<ObjectRef> objects;
   objects.swap(refused_);
-  for (RdCaptureBase* object : objects) {
+  for (const ObjectRef& object : objects) {
     if (object->finalize() == RD_CAP_FROM_CAPTURE_THREAD) refused_.push_back(object);
   }
 }
 
-RdCaptureBase* CaptureManager::route(const char* idSensor) const {
-  const auto it = registry_.find(std::string(idSensor, strnlen(idSensor, 4)));
+CaptureManager::ObjectRef CaptureManager::route(const char* idSensor) const {
+  const std::string key(idSensor, strnlen(idSensor, 4));
+  const std::lock_guard<std::mutex> lock(mutex_);
+  const auto it = registry_.find(key);
   return it == registry_.end() ? nullptr : it->second;
 }
 
 int CaptureManager::startCapture(const char* idSensor, RdCapFingerCallback finger, RdCapImageCallback image) {
   if (!SensorCallbackTable::fits(idSensor)) return kInvalidArgument;
-  RdCaptureBase* object = route(idSensor);
+  const ObjectRef object = route(idSensor);
   if (object == nullptr) return kUnknownSensor;
   captureRelayState().sensors.record(idSensor, finger, image);
   return mapCaptureResult(object->startCapture(idSensor, relayFingerEvent, relayImage, 0));
 }
 
 int CaptureManager::stopCapture(const char* idSensor) {
-  RdCaptureBase* object = route(idSensor);
+  const ObjectRef object = route(idSensor);
   if (object == nullptr) return kUnknownSensor;
   CaptureRelayState& state = captureRelayState();
   const int entry = state.sensors.find(idSensor, nullptr);
@@ -142,11 +192,15 @@ int CaptureManager::stopCapture(const char* idSensor) {
 }
 
 int CaptureManager::loadImageFromFile(const char* path, int res) {
-  const auto it = registry_.find("File");
-  if (fileDevice_ == nullptr || it == registry_.end() || it->second != fileDevice_) {
-    return kNotInitialized;
+  // Held for the load: a callback may replace the device meanwhile.
+  std::shared_ptr<RdCaptureFile> device;
+  {
+    const std::lock_guard<std::mutex> lock(mutex_);
+    const auto it = registry_.find("File");
+    if (fileDevice_ != nullptr && it != registry_.end() && it->second == fileDevice_) device = fileDevice_;
   }
-  return mapFileLoadResult(fileDevice_->loadImage(path, res, res));
+  if (device == nullptr) return kNotInitialized;
+  return mapFileLoadResult(device->loadImage(path, res, res));
 }
 
 }  // namespace ridgel

@@ -4,14 +4,18 @@
 // RdCapAddPlugin (with plug-in discovery) and never destroyed.
 //
 // Initialising and finalising run on one thread at a time, the capture
-// lifecycle's runner. The registry and the initialised flag are not
-// otherwise guarded: applications add, start, stop and load from one
-// thread at a time, and not while another thread initialises. Capture
-// objects call the relays from any thread.
+// lifecycle's runner, which may be a thread of the library finishing what
+// a callback asked for. The registry, the "File" device and the
+// initialised flag are read and written under a short lock of the
+// manager's own, never held while an object or the application is called;
+// the other capture exports first wait, on application threads, for the
+// runner's queued work (CaptureLifecycle::awaitQueuedWork). Capture objects
+// call the relays from any thread.
 #pragma once
 
 #include <map>
 #include <memory>
+#include <mutex>
 #include <string>
 #include <vector>
 
@@ -32,7 +36,9 @@ class CaptureManager {
   // a null object or one without a name.
   int addPlugin(RdCaptureBase* object);
 
-  // Makes a new "File" device for images up to 1280 x 1280 and registers it.
+  // Makes a new "File" device for images up to 1280 x 1280 and registers it,
+  // initialising it while capture is initialised. The device it replaces
+  // is destroyed once no load runs on it any more.
   void addFileDevice();
 
   // Stores status as the application's and initialises every object;
@@ -44,6 +50,7 @@ class CaptureManager {
   void finalizeAll();
   // Finalises the objects kept by finalizeAll; those refusing again stay.
   void finalizeRefused();
+  // Runner only.
   bool hasRefusedFinalize() const { return !refused_.empty(); }
 
   // Public codes: -5 id longer than 11 characters, -204 no object for the
@@ -55,23 +62,34 @@ class CaptureManager {
   // -2 when the manager's "File" device is missing or no longer registered.
   int loadImageFromFile(const char* path, int res);
 
-  bool initialized() const { return initialized_; }
+  bool initialized() const;
 
   // Tests only: forgets the manager and clears the relays' state, as if no
   // capture call had been made. Registered objects are not touched.
   static void TEST_discard();
 
  private:
-  CaptureManager() = default;
-  RdCaptureBase* route(const char* idSensor) const;
+  // A registered object. Those of plug-ins and of the application are not
+  // owned (the deleter does nothing); "File" devices are, and live while
+  // registered, kept as the manager's device, or in use by a call.
+  using ObjectRef = std::shared_ptr<RdCaptureBase>;
 
-  std::map<std::string, RdCaptureBase*> registry_;
+  CaptureManager() = default;
+  // Registers object under name; the object it replaces is handed back, to
+  // be released once mutex_ is. mutex_ held.
+  ObjectRef registerLocked(const char* name, ObjectRef object);
+  // The object for a sensor id's first 4 characters, or null.
+  ObjectRef route(const char* idSensor) const;
+  // The registered object after the name given (the first one when first
+  // is set), in ascending order of name; null after the last.
+  ObjectRef nextObject(bool first, std::string* name) const;
+
+  mutable std::mutex mutex_;
+  std::map<std::string, ObjectRef> registry_;
   bool initialized_ = false;
-  std::vector<RdCaptureBase*> refused_;
-  RdCaptureFile* fileDevice_ = nullptr;
-  // Every "File" device made; a replaced one may still be delivering an
-  // image on the caller's thread, so none is deleted.
-  std::vector<std::unique_ptr<RdCaptureFile>> fileDevices_;
+  std::shared_ptr<RdCaptureFile> fileDevice_;
+  // Objects whose finalize was refused; runner only.
+  std::vector<ObjectRef> refused_;
 };
 
 }  // namespace ridgel

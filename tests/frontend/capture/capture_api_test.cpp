@@ -240,6 +240,41 @@ TEST_F(FileRoad, ANewInitializeReplacesTheFileDevice) {
   EXPECT_EQ(RdCapLoadImageFromFile(path.c_str(), -1), RD_ERROR_NOT_INITIALIZED);
 }
 
+TEST_F(FileRoad, AfterFinalizeTheDeviceStillDeliversOnTheCallersThread) {
+  const std::vector<uint8_t> image(400, 9);
+  const std::string path = folder_.file("a.bmp");
+  ASSERT_EQ(RdCapSaveRawImageToFile(image.data(), 20, 20, path.c_str(), 501), 0);
+  ASSERT_EQ(RdCapFinalize(), 0);
+  EXPECT_EQ(RdCapLoadImageFromFile(path.c_str(), 500), 0);
+  ASSERT_EQ(appEvents.size(), 1u);
+  EXPECT_EQ(appEvents[0].what, "image A");
+}
+
+// A callback that restarts capture while its image is being delivered: the
+// device it replaces stays whole until that load has returned.
+std::string restartIdSeen;
+void imageRestartingCapture(const char* id, int w, int h, const unsigned char* raw, int res) {
+  const std::string before = id;
+  EXPECT_EQ(RdCapFinalize(), 0);
+  EXPECT_EQ(RdCapInitialize(statusA), 0);
+  restartIdSeen = id;  // still the replaced device's name
+  EXPECT_EQ(restartIdSeen, before);
+  imageA(id, w, h, raw, res);
+}
+
+TEST_F(FileRoad, ACallbackMayReplaceTheDeviceThatDeliversToIt) {
+  const std::vector<uint8_t> image(400, 9);
+  const std::string path = folder_.file("a.bmp");
+  ASSERT_EQ(RdCapSaveRawImageToFile(image.data(), 20, 20, path.c_str(), 501), 0);
+  ASSERT_EQ(RdCapStartCapture("File", fingerA, imageRestartingCapture), 0);
+  EXPECT_EQ(RdCapLoadImageFromFile(path.c_str(), 500), 0);
+  EXPECT_EQ(restartIdSeen, "File");
+  // The new device has no callbacks until "File" is started again.
+  EXPECT_EQ(RdCapLoadImageFromFile(path.c_str(), 500), RD_ERROR_UNEXPECTED);
+  ASSERT_EQ(RdCapStartCapture("File", fingerA, imageA), 0);
+  EXPECT_EQ(RdCapLoadImageFromFile(path.c_str(), 500), 0);
+}
+
 // A callback that loads another image through the same device, on the same
 // thread, while the capture mutex is held.
 std::string nestedPath;
