@@ -4,7 +4,7 @@
 (exit status and the one error line), the error lines of display, the
 scramble script on bad input, extract into a folder it cannot write and into
 one used before, each template format on a print without segments, match and
-identify on a broken template, options written --name=value, and the progress
+identify on a broken template, identify on a tie with another finger, options written --name=value, and the progress
 line of extract on a terminal and in a pipe. Checks that the data at hand
 cannot show are listed as SKIPPED after the count of failures.
 
@@ -387,12 +387,30 @@ def broken_template_checks():
     check(rc == 0 and re.search(r'^  1 query not prepared: -\d+ \(RD_ERROR_\w+\): 101_2$', out, re.M)
           and re.search(r'^  \d+ identifications failed: -\d+ \(RD_ERROR_\w+\), with the candidate 101_2$', out, re.M),
           'identify with a broken template: exit %d, %r' % (rc, out))
+    # 4 queries prepared, each against 4 candidates of which 101_2 fails: 12 answered, 4 failed, apart.
+    check(re.search(r'^total: 12 identifications in [\d.]+ s wall: \d+ identifications/s on \d+ threads?; '
+                    r'4 failed identifications apart$', out, re.M) is not None,
+          'identify counts the failed identifications apart: %r' % out)
     rate = re.search(r'^rank-1 identification rate: [\d.]+% \(([0-4]) of 6 queries with a mate in the gallery; 2 of the '
                      r'misses could not be searched: 1 not prepared, 1 without a template\)$', out, re.M)
     check(rate is not None, 'identify counts every mated query: %r' % out)
     check(re.search(r'^  \d+ pairs with a sample without a template, scored 0 \(rejected\); '
                     r'extraction failed with -115 \(RD_ERROR_\w+\): 102_3$', run([EVAL, 'match', folder])[1], re.M)
           is not None, 'match names the kind of failure failed.txt records')
+
+
+def tie_checks():
+    # 102_1 is a copy of 101_2: query 101_1 scores the same against its mate and against
+    # another finger, and query 101_2 finds its own copy under another finger; both miss.
+    folder = os.path.join(WORK, 'tie')
+    os.makedirs(folder)
+    for source, name in (('101_1', '101_1'), ('101_2', '101_2'), ('101_2', '102_1')):
+        shutil.copy(os.path.join(TEMPLATES, source + '.tpt'), os.path.join(folder, name + '.tpt'))
+    rc, out, err = run([EVAL, 'identify', folder])
+    check(rc == 0 and re.search(r'^rank-1 identification rate: 0\.00% \(0 of 2 queries with a mate in the gallery\)$',
+                                out, re.M) is not None, 'identify with a tie: exit %d, %r %r' % (rc, out, err))
+    _, out, _ = run([EVAL, 'identify', '--help'])
+    check('a tie with another finger is a miss' in out, 'identify --help gives the rank-1 rule: %r' % out)
 
 
 def option_checks():
@@ -422,6 +440,7 @@ def main():
     nothing_read_checks()
     format_checks()
     broken_template_checks()
+    tie_checks()
     option_checks()
     progress_checks()
     shutil.rmtree(WORK, ignore_errors=True)
