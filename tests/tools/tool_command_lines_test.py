@@ -4,8 +4,9 @@
 (exit status and the one error line), the error lines of display, the
 scramble script on bad input, extract into a folder it cannot write and into
 one used before, each template format on a print without segments, match and
-identify on a broken template, identify on a tie with another finger, options written --name=value, and the progress
-line of extract on a terminal and in a pipe. Checks that the data at hand
+identify on a broken template, identify on a tie with another finger, options
+written --name=value, and the progress line of extract on a terminal and in a
+pipe. Checks that the data at hand
 cannot show are listed as SKIPPED after the count of failures.
 
     tool_command_lines_test.py EVAL SYNTH DEMO SCRAMBLE_PY WORKDIR DATADIR
