@@ -104,8 +104,7 @@ int runIdentify(const std::vector<std::string>& args) {
   WorkCounter work(t.size());
   const Clock::time_point start = Clock::now();
   tools::Progress progress(spec.name, t.size());
-  runOnWorkers(threads, [&](int w) {
-    const int context = contexts.context(w);
+  const bool ran = runOnWorkerContexts(&contexts, threads, &work, [&](int w, int context) {
     WorkerStats& s = stats[static_cast<std::size_t>(w)];
     std::size_t q = 0;
     while (work.next(&q)) {
@@ -134,8 +133,9 @@ int runIdentify(const std::vector<std::string>& args) {
       }
       progress.advance();
     }
-  });
+  }, &error);
   progress.finish();
+  if (!ran) return tools::inputFailed(spec, error);
   const double wallSeconds = std::chrono::duration<double>(Clock::now() - start).count();
 
   std::int64_t total = 0;
