@@ -45,7 +45,7 @@ bool hasBmpExtension(const std::string& path) {
 std::vector<std::uint8_t> templateOf(const std::string& path, int res, int context, bool templateAllowed,
                                      tools::GreyImage* image, std::string* error) {
   std::vector<std::uint8_t> bytes;
-  if (!tools::readFileBytes(path, tools::kMaxImageFileBytes, &bytes, error)) return {};
+  if (!tools::readImageFileBytes(path, &bytes, error)) return {};
   if (templateAllowed && !bytes.empty() && !tools::looksLikeImage(bytes)) {
     if (bytes.size() > static_cast<std::size_t>(tools::kTemplateCapacity)) {
       *error = path + ": neither a binary PGM, a BMP file nor a template (larger than any template, " +
