@@ -4,10 +4,10 @@
 (exit status and the one error line), the error lines of display, the
 scramble script on bad input, extract into a folder it cannot write and into
 one used before, each template format on a print without segments, match and
-identify on a broken template, identify on a tie with another finger, options
-written --name=value, and the progress line of extract on a terminal and in a
-pipe. Checks that the data at hand
-cannot show are listed as SKIPPED after the count of failures.
+identify on a broken template and on one cut short, identify on a tie with
+another finger, options written --name=value, and the progress line of
+extract on a terminal and in a pipe. Checks that the data at hand cannot show
+are listed as SKIPPED after the count of failures.
 
     tool_command_lines_test.py EVAL SYNTH DEMO SCRAMBLE_PY WORKDIR DATADIR
 
@@ -400,6 +400,29 @@ def broken_template_checks():
           is not None, 'match names the kind of failure failed.txt records')
 
 
+def short_template_checks():
+    # An ISO record cut to 40 bytes fails as an unreadable template does, not as a whole one ending in zeros.
+    folder = os.path.join(WORK, 'short')
+    rc, _, err = run([EVAL, 'extract', IMAGES, folder, '--format', '200'])
+    check(rc == 0, 'extract --format 200: exit %d, %r' % (rc, err))
+    path = os.path.join(folder, '101_2.tpt')
+    with open(path, 'rb') as f:
+        record = f.read()
+    with open(path, 'wb') as f:
+        f.write(record[:40])
+    rc, out, err = run([EVAL, 'match', folder])
+    check(rc == 0 and re.search(r'^  2 verifications failed with -8 \(RD_ERROR_INVALID_TEMPLATE\), scored 0; '
+                                r'the templates that fail: 101_2$', out, re.M) is not None,
+          'match with a template cut short: exit %d, %r %r' % (rc, out, err))
+    rc, out, err = run([EVAL, 'identify', folder])
+    check(rc == 0 and re.search(r'^  1 query not prepared: -\d+ \(RD_ERROR_\w+\): 101_2$', out, re.M)
+          and re.search(r'^  5 identifications failed: -8 \(RD_ERROR_INVALID_TEMPLATE\), with the candidate 101_2$',
+                        out, re.M), 'identify with a template cut short: exit %d, %r %r' % (rc, out, err))
+    rc, out, err = run([EVAL, 'display', IMG, os.path.join(WORK, 'short.bmp'), '--against', path])
+    check(rc == 1 and re.match(r'^ridgel-eval display: .*101_2\.tpt: .*-8 \(RD_ERROR_INVALID_TEMPLATE\)$', err),
+          'display against a template cut short: exit %d, %r' % (rc, err))
+
+
 def tie_checks():
     # 102_1 is a copy of 101_2: query 101_1 scores the same against its mate and against
     # another finger, and query 101_2 finds its own copy under another finger; both miss.
@@ -441,6 +464,7 @@ def main():
     nothing_read_checks()
     format_checks()
     broken_template_checks()
+    short_template_checks()
     tie_checks()
     option_checks()
     progress_checks()

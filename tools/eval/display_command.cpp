@@ -8,6 +8,7 @@
 
 #include "common/api_support.h"
 #include "common/grey_image.h"
+#include "common/template_file.h"
 #include "eval/commands.h"
 #include "ridgel/ridgel.h"
 
@@ -52,6 +53,8 @@ std::vector<std::uint8_t> templateOf(const std::string& path, int res, int conte
                std::to_string(tools::kTemplateCapacity) + " bytes at most)";
       return {};
     }
+    // A template cut short fails as an unreadable one (see loadTemplateFolder).
+    if (tools::endsBeforeStatedLength(bytes.data(), bytes.size())) bytes.clear();
     return tools::paddedTemplate(std::move(bytes));
   }
   tools::GreyImage loaded;
