@@ -5,8 +5,9 @@
 scramble script on bad input, extract into a folder it cannot write and into
 one used before, each template format on a print without segments, match and
 identify on a broken template and on one cut short, identify on a tie with
-another finger, options written --name=value, and the progress line of
-extract on a terminal and in a pipe. Checks that the data at hand cannot show
+another finger, option values that read like options, counts and their
+nouns, options written --name=value, and the progress line of extract on a
+terminal and in a pipe. Checks that the data at hand cannot show
 are listed as SKIPPED after the count of failures.
 
     tool_command_lines_test.py EVAL SYNTH DEMO SCRAMBLE_PY WORKDIR DATADIR
@@ -130,6 +131,18 @@ CASES = [
     ([SYNTH, OUT, '--size', '10x10'], 2, r'^ridgel-synth: --size needs WxH with sides in 64\.\.4096'),
     ([SYNTH, OUT, '--seed', '-3'], 2, r'^ridgel-synth: --seed needs a whole number in 0\.\.'),
     ([SYNTH, OUT, '--period', '50'], 2, r'^ridgel-synth: --period needs a number of pixels in 5\.\.20'),
+    # Every number is plain digits: no space, no sign, no exponent.
+    ([SYNTH, OUT, '--fingers', ' 1'], 2, r"^ridgel-synth: --fingers needs an integer in 1\.\.9000, not ' 1'$"),
+    ([SYNTH, OUT, '--impressions', '+1'], 2, r"^ridgel-synth: --impressions needs an integer in 1\.\.1000, not '\+1'$"),
+    ([SYNTH, OUT, '--size', '+64x64'], 2, r"^ridgel-synth: --size needs WxH with sides in 64\.\.4096, not '\+64x64'$"),
+    ([SYNTH, OUT, '--period', '9e0'], 2, r"^ridgel-synth: --period needs a number of pixels in 5\.\.20, not '9e0'$"),
+    ([EVAL, 'extract', IMAGES, OUT, '--threads', ' 2'], 2,
+     r"^ridgel-eval extract: --threads needs an integer in 0\.\.32, not ' 2'$"),
+    ([EVAL, 'enroll', IMAGES, '--samples', '+3'], 2, r"^ridgel-eval enroll: --samples needs an integer in 3\.\.20, not '\+3'$"),
+    # An option's value is its value, also when it reads like an option.
+    ([EVAL, 'match', TEMPLATES, '--protocol', '-h'], 2, r"^ridgel-eval match: --protocol must be fvc or all, not '-h'$"),
+    ([EVAL, 'extract', IMAGES, OUT, '--format', '--help'], 2,
+     r"^ridgel-eval extract: --format must be 0, 1, 2, 3, 100, 200 or 201, not '--help'$"),
     ([SYNTH], 2, r'^ridgel-synth: expected OUTDIR'),
     ([DEMO], 2, r'^ridgel-demo: expected DIR'),
     ([DEMO, IMAGES, '--res', '0'], 2, r'^ridgel-demo: --res needs an integer in 50\.\.5000'),
@@ -437,6 +450,25 @@ def tie_checks():
     check('a tie with another finger is a miss' in out, 'identify --help gives the rank-1 rule: %r' % out)
 
 
+def option_value_checks():
+    # "--scores -h" writes the scores to a file named -h, as "--scores=-h" does; -h alone asks for help.
+    for argv in (['--scores', '-h'], ['--scores=-h']):
+        p = subprocess.run([EVAL, 'match', TEMPLATES] + argv, cwd=WORK, stdout=subprocess.PIPE,
+                           stderr=subprocess.PIPE, timeout=300)
+        scores = os.path.join(WORK, '-h')
+        lines = read_lines(scores) if os.path.exists(scores) else []
+        check(p.returncode == 0 and b'usage:' not in p.stdout and len(lines) == 7,
+              'match %s: exit %d, %d lines in -h, %r' % (' '.join(argv), p.returncode, len(lines), p.stdout[:200]))
+        if os.path.exists(scores):
+            os.remove(scores)
+    rc, out, err = run([EVAL, 'match', TEMPLATES, '--scores', os.path.join(WORK, 'help.csv'), '-h'])
+    check(rc == 0 and out.startswith('usage: ridgel-eval match ') and not os.path.exists(os.path.join(WORK, 'help.csv')),
+          'match ... -h: exit %d, %r' % (rc, out[:200]))
+    # Counts agree with their nouns.
+    rc, out, err = run([SYNTH, os.path.join(WORK, 'one'), '--fingers', '1', '--impressions', '1', '--size', '64x64'])
+    check(rc == 0 and out.startswith('ridgel-synth: 1 finger x 1 impression ('), 'synth 1 x 1: %r %r' % (out, err))
+
+
 def option_checks():
     # --option=value as well as --option value; more threads than images are reported.
     rc, out, err = run([EVAL, 'extract', IMAGES, os.path.join(WORK, 'res300'), '--res=300', '--threads=8'])
@@ -466,6 +498,7 @@ def main():
     broken_template_checks()
     short_template_checks()
     tie_checks()
+    option_value_checks()
     option_checks()
     progress_checks()
     shutil.rmtree(WORK, ignore_errors=True)

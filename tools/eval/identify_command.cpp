@@ -168,8 +168,9 @@ int runIdentify(const std::vector<std::string>& args) {
   }
   std::int64_t failed = 0;
   for (const auto& kv : errors) failed += kv.second;
-  std::printf("total: %" PRId64 " identifications in %.3f s wall: %.0f identifications/s on %s",
-              total, wallSeconds, wallSeconds > 0 ? total / wallSeconds : 0.0,
+  std::printf("total: %s in %.3f s wall: %.0f identifications/s on %s",
+              tools::counted(static_cast<std::size_t>(total), "identification", "identifications").c_str(),
+              wallSeconds, wallSeconds > 0 ? total / wallSeconds : 0.0,
               tools::counted(threads, "thread", "threads").c_str());
   if (failed > 0) {
     std::printf("; %s apart", tools::counted(static_cast<std::size_t>(failed), "failed identification",
@@ -195,8 +196,8 @@ int runIdentify(const std::vector<std::string>& args) {
       if (count > 0) tools::appendItem(&unsearched, std::to_string(count) + " " + what);
     }
     const int failures = notPrepared + withoutTemplateWithMate + notSearched;
-    std::printf("rank-1 identification rate: %.2f%% (%d of %d queries with a mate in the gallery", 100.0 * correct / withMate,
-                correct, withMate);
+    std::printf("rank-1 identification rate: %.2f%% (%d of %s with a mate in the gallery", 100.0 * correct / withMate,
+                correct, tools::counted(static_cast<std::size_t>(withMate), "query", "queries").c_str());
     if (failures > 0) {
       std::printf("; %d of the misses could not be searched: %s", failures, unsearched.c_str());
     }
