@@ -24,6 +24,8 @@ const tools::CommandSpec kEnrollSpec = {
     "Compares references enrolled (RdEnroll) from impressions 1..N of each finger of DIR with\n"
     "references from impression 1 alone; every later impression is verified against both\n"
     "references of every finger (EER, genuine rate at the verify threshold, mean genuine score).\n"
+    "An enrolled reference is the template of the last RdEnroll call that wrote one, counted\n"
+    "under that call's result.\n"
     "  --res DPI     resolution of the images, 50..5000 (default 500)\n"
     "  --samples N   impressions enrolled, 3..20 (default 3)\n"
     "Progress goes to standard error when it is a terminal.\n"
