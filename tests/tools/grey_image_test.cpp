@@ -1,6 +1,9 @@
 // The tools' image readers (PGM, 8-bit BMP) on good and damaged files, and
 // FVC-style sample names.
 #include <gtest/gtest.h>
+#include <unistd.h>
+
+#include <cstdio>
 
 #include <cstdint>
 #include <string>
@@ -27,6 +30,13 @@ void putU16(Bytes& b, std::size_t at, std::uint32_t v) {
 }
 void putU32(Bytes& b, std::size_t at, std::uint32_t v) {
   for (int i = 0; i < 4; ++i) b[at + i] = static_cast<std::uint8_t>(v >> (8 * i));
+}
+
+void writeFile(const std::string& path, const Bytes& bytes) {
+  std::FILE* f = std::fopen(path.c_str(), "wb");
+  ASSERT_NE(nullptr, f) << path;
+  EXPECT_EQ(bytes.size(), std::fwrite(bytes.data(), 1, bytes.size(), f)) << path;
+  std::fclose(f);
 }
 
 // An 8-bit BMP of width x height whose palette entry i is grey 255 - i and
@@ -64,21 +74,32 @@ TEST(GreyImage, ReadsPgmWithCommentsAndScalesMaxval) {
   EXPECT_EQ((Bytes{0, 255, 126, 2, 4, 255}), img.pixels);
 }
 
-TEST(GreyImage, RejectsDamagedPgm) {
-  const std::vector<std::pair<const char*, Bytes>> cases = {
-      {"truncated pixels", pgm("P5 4 4 255\n", Bytes(15, 1))},
-      {"no size", pgm("P5\n", {})},
-      {"sixteen bit", pgm("P5 1 1 65535\n", {0, 0})},
-      {"zero width", pgm("P5 0 4 255\n", {})},
-      {"huge", pgm("P5 100000 100000 255\n", Bytes(16, 0))},
-      {"ascii pgm", pgm("P2 1 1 255\n1\n", {})},
-      {"no separator", pgm("P5 1 1 255", {})},
+TEST(GreyImage, RejectsDamagedPgmWithItsReason) {
+  const char* const kTooLarge = "larger than the tool accepts (16384 pixels a side at most)";
+  struct Case {
+    const char* name;
+    Bytes file;
+    std::string error;
   };
-  for (const auto& [name, file] : cases) {
+  const Case cases[] = {
+      {"truncated pixels", pgm("P5 4 4 255\n", Bytes(15, 1)), "PGM pixel data truncated"},
+      {"no size", pgm("P5\n", {}), "PGM header truncated or malformed"},
+      {"sixteen bit", pgm("P5 1 1 65535\n", {0, 0}), "PGM maxval must be 1..255 (8-bit only)"},
+      {"zero width", pgm("P5 0 4 255\n", {}), "image has no pixels"},
+      {"huge", pgm("P5 100000 100000 255\n", Bytes(16, 0)), std::string("image of 100000x100000 pixels: ") + kTooLarge},
+      // Well formed, however large: the limit is named.
+      {"sides of 10^8", pgm("P5\n100000000 100000000\n255\n", {}),
+       std::string("image of 100000000x100000000 pixels: ") + kTooLarge},
+      {"side of 30 digits", pgm("P5 123456789012345678901234567890 2 255\n", {}),
+       std::string("image of 12345678901234567890...x2 pixels: ") + kTooLarge},
+      {"ascii pgm", pgm("P2 1 1 255\n1\n", {}), "not a binary PGM (P5)"},
+      {"no separator", pgm("P5 1 1 255", {}), "PGM header not followed by white space"},
+  };
+  for (const Case& c : cases) {
     GreyImage img;
     std::string error;
-    EXPECT_FALSE(decodePgm(file.data(), file.size(), &img, &error)) << name;
-    EXPECT_FALSE(error.empty()) << name;
+    EXPECT_FALSE(decodePgm(c.file.data(), c.file.size(), &img, &error)) << c.name;
+    EXPECT_EQ(c.error, error) << c.name;
   }
 }
 
@@ -119,6 +140,55 @@ TEST(GreyImage, RejectsDamagedBmp) {
     GreyImage img;
     std::string error;
     EXPECT_FALSE(decodeBmp(file.data(), file.size(), &img, &error)) << c.name;
+  }
+}
+
+TEST(GreyImage, BmpOfNegativeWidthHasAnInvalidWidth) {
+  Bytes file = bmp(5, 3, false);
+  putU32(file, 18, static_cast<std::uint32_t>(-5));
+  GreyImage img;
+  std::string error;
+  EXPECT_FALSE(decodeBmp(file.data(), file.size(), &img, &error));
+  EXPECT_EQ("invalid BMP width -5", error);
+}
+
+// A file far larger than the tools read whose header is refused: refused
+// for its header, from its first bytes, before the file's size matters.
+TEST(GreyImage, ImageFileRefusedFromItsHeader) {
+  const test::TempFolder folder;
+  Bytes bmpHeader = bmp(5, 3, false);
+  putU32(bmpHeader, 18, 30000);
+  putU32(bmpHeader, 22, 30000);
+  const std::string kTooLarge = "image of 30000x30000 pixels: larger than the tool accepts (16384 pixels a side at most)";
+  const std::vector<std::pair<const char*, Bytes>> headers = {
+      {"big.pgm", pgm("P5\n30000 30000\n255\n", {})},
+      {"big.bmp", bmpHeader},
+  };
+  for (const auto& [name, header] : headers) {
+    const std::string path = folder.file(name);
+    ASSERT_NO_FATAL_FAILURE(writeFile(path, header));
+    // 900 MB, most of it a hole that takes no room on disk.
+    ASSERT_EQ(0, truncate(path.c_str(), 900 << 20)) << path;
+    std::vector<std::uint8_t> bytes;
+    std::string error;
+    EXPECT_FALSE(readImageFileBytes(path, &bytes, &error)) << name;
+    EXPECT_EQ(path + ": " + kTooLarge, error) << name;
+    GreyImage img;
+    EXPECT_FALSE(loadImageFile(path, &img, &error)) << name;
+    EXPECT_EQ(path + ": " + kTooLarge, error) << name;
+  }
+  // Files longer than the first bytes looked at are read whole.
+  const std::vector<std::pair<const char*, Bytes>> whole = {
+      {"whole.pgm", pgm("P5 300 300 255\n", Bytes(300 * 300, 7))},
+      {"whole.bmp", bmp(300, 300, true)},
+  };
+  for (const auto& [name, file] : whole) {
+    const std::string path = folder.file(name);
+    ASSERT_NO_FATAL_FAILURE(writeFile(path, file));
+    GreyImage img;
+    std::string error;
+    EXPECT_TRUE(loadImageFile(path, &img, &error)) << name << ": " << error;
+    EXPECT_EQ(300, img.height) << name;
   }
 }
 

@@ -4,9 +4,11 @@
 (exit status and the one error line), the error lines of display, the
 scramble script on bad input, extract into a folder it cannot write and into
 one used before, each template format on a print without segments, match and
-identify on a broken template, options written --name=value, and the progress
-line of extract on a terminal and in a pipe. Checks that the data at hand
-cannot show are listed as SKIPPED after the count of failures.
+identify on a broken template and on one cut short, identify on a tie with
+another finger, option values that read like options, counts and their
+nouns, options written --name=value, and the progress line of extract on a
+terminal and in a pipe. Checks that the data at hand cannot show
+are listed as SKIPPED after the count of failures.
 
     tool_command_lines_test.py EVAL SYNTH DEMO SCRAMBLE_PY WORKDIR DATADIR
 
@@ -129,6 +131,18 @@ CASES = [
     ([SYNTH, OUT, '--size', '10x10'], 2, r'^ridgel-synth: --size needs WxH with sides in 64\.\.4096'),
     ([SYNTH, OUT, '--seed', '-3'], 2, r'^ridgel-synth: --seed needs a whole number in 0\.\.'),
     ([SYNTH, OUT, '--period', '50'], 2, r'^ridgel-synth: --period needs a number of pixels in 5\.\.20'),
+    # Every number is plain digits: no space, no sign, no exponent.
+    ([SYNTH, OUT, '--fingers', ' 1'], 2, r"^ridgel-synth: --fingers needs an integer in 1\.\.9000, not ' 1'$"),
+    ([SYNTH, OUT, '--impressions', '+1'], 2, r"^ridgel-synth: --impressions needs an integer in 1\.\.1000, not '\+1'$"),
+    ([SYNTH, OUT, '--size', '+64x64'], 2, r"^ridgel-synth: --size needs WxH with sides in 64\.\.4096, not '\+64x64'$"),
+    ([SYNTH, OUT, '--period', '9e0'], 2, r"^ridgel-synth: --period needs a number of pixels in 5\.\.20, not '9e0'$"),
+    ([EVAL, 'extract', IMAGES, OUT, '--threads', ' 2'], 2,
+     r"^ridgel-eval extract: --threads needs an integer in 0\.\.32, not ' 2'$"),
+    ([EVAL, 'enroll', IMAGES, '--samples', '+3'], 2, r"^ridgel-eval enroll: --samples needs an integer in 3\.\.20, not '\+3'$"),
+    # An option's value is its value, also when it reads like an option.
+    ([EVAL, 'match', TEMPLATES, '--protocol', '-h'], 2, r"^ridgel-eval match: --protocol must be fvc or all, not '-h'$"),
+    ([EVAL, 'extract', IMAGES, OUT, '--format', '--help'], 2,
+     r"^ridgel-eval extract: --format must be 0, 1, 2, 3, 100, 200 or 201, not '--help'$"),
     ([SYNTH], 2, r'^ridgel-synth: expected OUTDIR'),
     ([DEMO], 2, r'^ridgel-demo: expected DIR'),
     ([DEMO, IMAGES, '--res', '0'], 2, r'^ridgel-demo: --res needs an integer in 50\.\.5000'),
@@ -387,12 +401,72 @@ def broken_template_checks():
     check(rc == 0 and re.search(r'^  1 query not prepared: -\d+ \(RD_ERROR_\w+\): 101_2$', out, re.M)
           and re.search(r'^  \d+ identifications failed: -\d+ \(RD_ERROR_\w+\), with the candidate 101_2$', out, re.M),
           'identify with a broken template: exit %d, %r' % (rc, out))
+    # 4 queries prepared, each against 4 candidates of which 101_2 fails: 12 answered, 4 failed, apart.
+    check(re.search(r'^total: 12 identifications in [\d.]+ s wall: \d+ identifications/s on \d+ threads?; '
+                    r'4 failed identifications apart$', out, re.M) is not None,
+          'identify counts the failed identifications apart: %r' % out)
     rate = re.search(r'^rank-1 identification rate: [\d.]+% \(([0-4]) of 6 queries with a mate in the gallery; 2 of the '
                      r'misses could not be searched: 1 not prepared, 1 without a template\)$', out, re.M)
     check(rate is not None, 'identify counts every mated query: %r' % out)
     check(re.search(r'^  \d+ pairs with a sample without a template, scored 0 \(rejected\); '
                     r'extraction failed with -115 \(RD_ERROR_\w+\): 102_3$', run([EVAL, 'match', folder])[1], re.M)
           is not None, 'match names the kind of failure failed.txt records')
+
+
+def short_template_checks():
+    # An ISO record cut to 40 bytes fails as an unreadable template does, not as a whole one ending in zeros.
+    folder = os.path.join(WORK, 'short')
+    rc, _, err = run([EVAL, 'extract', IMAGES, folder, '--format', '200'])
+    check(rc == 0, 'extract --format 200: exit %d, %r' % (rc, err))
+    path = os.path.join(folder, '101_2.tpt')
+    with open(path, 'rb') as f:
+        record = f.read()
+    with open(path, 'wb') as f:
+        f.write(record[:40])
+    rc, out, err = run([EVAL, 'match', folder])
+    check(rc == 0 and re.search(r'^  2 verifications failed with -8 \(RD_ERROR_INVALID_TEMPLATE\), scored 0; '
+                                r'the templates that fail: 101_2$', out, re.M) is not None,
+          'match with a template cut short: exit %d, %r %r' % (rc, out, err))
+    rc, out, err = run([EVAL, 'identify', folder])
+    check(rc == 0 and re.search(r'^  1 query not prepared: -\d+ \(RD_ERROR_\w+\): 101_2$', out, re.M)
+          and re.search(r'^  5 identifications failed: -8 \(RD_ERROR_INVALID_TEMPLATE\), with the candidate 101_2$',
+                        out, re.M), 'identify with a template cut short: exit %d, %r %r' % (rc, out, err))
+    rc, out, err = run([EVAL, 'display', IMG, os.path.join(WORK, 'short.bmp'), '--against', path])
+    check(rc == 1 and re.match(r'^ridgel-eval display: .*101_2\.tpt: .*-8 \(RD_ERROR_INVALID_TEMPLATE\)$', err),
+          'display against a template cut short: exit %d, %r' % (rc, err))
+
+
+def tie_checks():
+    # 102_1 is a copy of 101_2: query 101_1 scores the same against its mate and against
+    # another finger, and query 101_2 finds its own copy under another finger; both miss.
+    folder = os.path.join(WORK, 'tie')
+    os.makedirs(folder)
+    for source, name in (('101_1', '101_1'), ('101_2', '101_2'), ('101_2', '102_1')):
+        shutil.copy(os.path.join(TEMPLATES, source + '.tpt'), os.path.join(folder, name + '.tpt'))
+    rc, out, err = run([EVAL, 'identify', folder])
+    check(rc == 0 and re.search(r'^rank-1 identification rate: 0\.00% \(0 of 2 queries with a mate in the gallery\)$',
+                                out, re.M) is not None, 'identify with a tie: exit %d, %r %r' % (rc, out, err))
+    _, out, _ = run([EVAL, 'identify', '--help'])
+    check('a tie with another finger is a miss' in out, 'identify --help gives the rank-1 rule: %r' % out)
+
+
+def option_value_checks():
+    # "--scores -h" writes the scores to a file named -h, as "--scores=-h" does; -h alone asks for help.
+    for argv in (['--scores', '-h'], ['--scores=-h']):
+        p = subprocess.run([EVAL, 'match', TEMPLATES] + argv, cwd=WORK, stdout=subprocess.PIPE,
+                           stderr=subprocess.PIPE, timeout=300)
+        scores = os.path.join(WORK, '-h')
+        lines = read_lines(scores) if os.path.exists(scores) else []
+        check(p.returncode == 0 and b'usage:' not in p.stdout and len(lines) == 7,
+              'match %s: exit %d, %d lines in -h, %r' % (' '.join(argv), p.returncode, len(lines), p.stdout[:200]))
+        if os.path.exists(scores):
+            os.remove(scores)
+    rc, out, err = run([EVAL, 'match', TEMPLATES, '--scores', os.path.join(WORK, 'help.csv'), '-h'])
+    check(rc == 0 and out.startswith('usage: ridgel-eval match ') and not os.path.exists(os.path.join(WORK, 'help.csv')),
+          'match ... -h: exit %d, %r' % (rc, out[:200]))
+    # Counts agree with their nouns.
+    rc, out, err = run([SYNTH, os.path.join(WORK, 'one'), '--fingers', '1', '--impressions', '1', '--size', '64x64'])
+    check(rc == 0 and out.startswith('ridgel-synth: 1 finger x 1 impression ('), 'synth 1 x 1: %r %r' % (out, err))
 
 
 def option_checks():
@@ -422,6 +496,9 @@ def main():
     nothing_read_checks()
     format_checks()
     broken_template_checks()
+    short_template_checks()
+    tie_checks()
+    option_value_checks()
     option_checks()
     progress_checks()
     shutil.rmtree(WORK, ignore_errors=True)

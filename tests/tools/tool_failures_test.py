@@ -1,10 +1,10 @@
 #!/usr/bin/env python3
 """Runs ridgel-eval, ridgel-synth and ridgel-demo where a run cannot do all
 it was asked and checks that the exit status and the line on standard error
-say so: a report written to a full device or a closed standard output, a
-synthetic set asked into a folder of other prints, a seed that is not plain
-digits, a demo whose capture file cannot be made in $TMPDIR and a demo on
-images it cannot read. Checks that the machine cannot show are listed as
+say so: a report written to a full device or a closed standard output (the
+line names the command and the reason), a synthetic set asked into a folder
+of other prints, a seed that is not plain digits, a demo whose capture file
+cannot be made in $TMPDIR and a demo on images it cannot read. Checks that the machine cannot show are listed as
 SKIPPED after the count of failures.
 
     tool_failures_test.py EVAL SYNTH DEMO WORKDIR
@@ -96,8 +96,8 @@ def remove_stray(name):
     return after
 
 
-LOST = r'cannot write the standard output(: No space left on device)?$'
-CLOSED = r'cannot write the standard output(: Bad file descriptor)?$'
+LOST = r'cannot write the standard output: No space left on device$'
+CLOSED = r'cannot write the standard output: Bad file descriptor$'
 NEW_SET = ['--fingers', '4', '--impressions', '4', '--seed', '7', '--size', '256x256']
 # name, argv, standard output, environment, expected status, pattern of the first stderr line
 # ('' for none), prepare (before the run), check (after the run: ok, what).
@@ -121,10 +121,18 @@ CASES = [
      r"^ridgel-synth: --seed needs a whole number in 0\.\.18446744073709551615, not '\+1'$", None, None),
     ('seed past 64 bits', [SYNTH, os.path.join(WORK, 'seed'), '--seed', '18446744073709551616'], 'pipe', None, 2,
      r'^ridgel-synth: --seed needs a whole number', None, None),
-    # A report that cannot be written: help, a run's rows, a summary.
+    # A report that cannot be written: help, a run's rows, a summary; the line names the command and the reason.
     ('eval help, full', [EVAL, '--help'], 'full', None, 1, r'^ridgel-eval: ' + LOST, None, None),
-    ('eval match, full', [EVAL, 'match', TEMPLATES], 'full', None, 1, r'^ridgel-eval: ' + LOST, None, None),
-    ('eval match, closed', [EVAL, 'match', TEMPLATES], 'closed', None, 1, r'^ridgel-eval: ' + CLOSED, None, None),
+    ('eval extract, full', [EVAL, 'extract', SET, os.path.join(WORK, 'extract_full')], 'full', None, 1,
+     r'^ridgel-eval extract: ' + LOST, None, None),
+    ('eval match, full', [EVAL, 'match', TEMPLATES], 'full', None, 1, r'^ridgel-eval match: ' + LOST, None, None),
+    ('eval match, closed', [EVAL, 'match', TEMPLATES], 'closed', None, 1, r'^ridgel-eval match: ' + CLOSED, None,
+     None),
+    ('eval identify, full', [EVAL, 'identify', TEMPLATES], 'full', None, 1, r'^ridgel-eval identify: ' + LOST, None,
+     None),
+    ('eval enroll, full', [EVAL, 'enroll', FRESH], 'full', None, 1, r'^ridgel-eval enroll: ' + LOST, None, None),
+    ('eval display, full', [EVAL, 'display', os.path.join(SET, '101_1.pgm'), os.path.join(WORK, 'full.bmp')], 'full',
+     None, 1, r'^ridgel-eval display: ' + LOST, None, None),
     ('synth help, full', [SYNTH, '--help'], 'full', None, 1, r'^ridgel-synth: ' + LOST, None, None),
     ('synth run, full', [SYNTH, os.path.join(WORK, 'full')], 'full', None, 1, r'^ridgel-synth: ' + LOST, None, None),
     ('synth run, closed', [SYNTH, os.path.join(WORK, 'closed')], 'closed', None, 1, r'^ridgel-synth: ' + CLOSED,

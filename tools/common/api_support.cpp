@@ -93,16 +93,20 @@ int ContextSet::open(int count, std::string* error) {
     return init;
   }
   initialized_ = init == RD_OK;
-  ids_.assign(1, 0);
-  while (static_cast<int>(ids_.size()) < count) {
-    int id = -1;
-    const int rc = RdCreateContext(&id);
-    if (rc != RD_OK) {
-      if (error != nullptr) *error = "RdCreateContext returned " + describeCode(rc);
-      return rc;
-    }
-    ids_.push_back(id);
+  ids_.assign(static_cast<std::size_t>(std::max(count, 1)), -1);
+  ids_[0] = 0;
+  return RD_OK;
+}
+
+int ContextSet::makeContext(int i, std::string* error) {
+  if (i == 0) return RD_OK;
+  int id = -1;
+  const int rc = RdCreateContext(&id);
+  if (rc != RD_OK) {
+    if (error != nullptr) *error = "RdCreateContext returned " + describeCode(rc);
+    return rc;
   }
+  ids_[static_cast<std::size_t>(i)] = id;
   return RD_OK;
 }
 

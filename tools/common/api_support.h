@@ -34,8 +34,9 @@ std::string libraryVersion();
 // The build type the tools were compiled with.
 const char* toolBuildType();
 
-// Initialises the library and holds `count` contexts (context 0 and
-// count - 1 created ones); finalises the library on destruction.
+// Initialises the library and holds `count` contexts: context 0, which
+// the library makes, and count - 1 that makeContext makes, each on the
+// thread that will use it; finalises the library on destruction.
 class ContextSet {
  public:
   ContextSet() = default;
@@ -43,8 +44,12 @@ class ContextSet {
   ContextSet(const ContextSet&) = delete;
   ContextSet& operator=(const ContextSet&) = delete;
 
-  // 0 on success, else the failing call's code; error names the call.
+  // Initialises the library. 0 on success, else the failing call's code;
+  // error names the call.
   int open(int count, std::string* error);
+  // Makes context i (1..count-1; nothing to do for 0). Different i may be
+  // made on different threads at once. 0 or the failing call's code.
+  int makeContext(int i, std::string* error);
   int context(int i) const { return ids_[static_cast<std::size_t>(i)]; }
   int size() const { return static_cast<int>(ids_.size()); }
 

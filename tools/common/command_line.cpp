@@ -2,9 +2,7 @@
 #include "common/command_line.h"
 
 #include <algorithm>
-#include <cerrno>
 #include <cstdint>
-#include <cstdlib>
 
 namespace ridgel::tools {
 
@@ -12,7 +10,33 @@ namespace {
 
 bool isHelp(const std::string& arg) { return arg == "--help" || arg == "-h"; }
 
+bool takesValue(const CommandSpec& spec, const std::string& arg) {
+  return arg.size() > 2 && arg.compare(0, 2, "--") == 0 && arg.find('=') == std::string::npos &&
+         std::find(spec.options.begin(), spec.options.end(), arg.substr(2)) != spec.options.end();
+}
+
+// True when --help or -h stands alone before "--": not as an option's value.
+bool asksForHelp(const CommandSpec& spec, const std::vector<std::string>& args) {
+  for (std::size_t i = 0; i < args.size() && args[i] != "--"; ++i) {
+    if (isHelp(args[i])) return true;
+    if (takesValue(spec, args[i])) ++i;
+  }
+  return false;
+}
+
 }  // namespace
+
+bool readWholeNumber(const std::string& text, std::uint64_t* value) {
+  if (text.empty() || text.find_first_not_of("0123456789") != std::string::npos) return false;
+  std::uint64_t v = 0;
+  for (const char c : text) {
+    const std::uint64_t digit = static_cast<std::uint64_t>(c - '0');
+    if (v > (UINT64_MAX - digit) / 10) return false;
+    v = v * 10 + digit;
+  }
+  *value = v;
+  return true;
+}
 
 std::string CommandLine::get(const std::string& name, const std::string& fallback) const {
   const auto it = options.find(name);
@@ -26,11 +50,9 @@ bool CommandLine::getInt(const std::string& name, int fallback, int lo, int hi, 
     *value = fallback;
     return true;
   }
-  const char* text = it->second.c_str();
-  char* end = nullptr;
-  errno = 0;
-  const std::int64_t v = std::strtoll(text, &end, 10);
-  if (errno != 0 || end == text || *end != '\0' || v < lo || v > hi) {
+  std::uint64_t v = 0;
+  if (!readWholeNumber(it->second, &v) || v < static_cast<std::uint64_t>(std::max(lo, 0)) || hi < 0 ||
+      v > static_cast<std::uint64_t>(hi)) {
     *error = "--" + name + " needs an integer in " + std::to_string(lo) + ".." + std::to_string(hi) + ", not '" +
              it->second + "'";
     return false;
@@ -41,12 +63,22 @@ bool CommandLine::getInt(const std::string& name, int fallback, int lo, int hi, 
 
 bool CommandLine::getIntOneOf(const std::string& name, int fallback, const std::vector<int>& allowed, int* value,
                               std::string* error) const {
+  const auto it = options.find(name);
+  if (it == options.end()) {
+    *value = fallback;
+    return true;
+  }
+  std::uint64_t v = 0;
+  for (int a : allowed) {
+    if (a >= 0 && readWholeNumber(it->second, &v) && v == static_cast<std::uint64_t>(a)) {
+      *value = a;
+      return true;
+    }
+  }
   std::vector<std::string> names;
   for (int a : allowed) names.push_back(std::to_string(a));
-  std::string text;
-  if (!getOneOf(name, std::to_string(fallback), names, &text, error)) return false;
-  *value = std::atoi(text.c_str());
-  return true;
+  *error = "--" + name + " must be " + listOfChoices(names) + ", not '" + it->second + "'";
+  return false;
 }
 
 bool CommandLine::getOneOf(const std::string& name, const std::string& fallback,
@@ -84,8 +116,7 @@ int reportError(const CommandSpec& spec, const std::string& message, int status)
 
 int parseArguments(const CommandSpec& spec, const std::vector<std::string>& args, CommandLine* out) {
   // "--" ends the options: every argument after it is positional, "--help" too.
-  const auto optionsEnd = std::find(args.begin(), args.end(), "--");
-  if (std::any_of(args.begin(), optionsEnd, isHelp)) {
+  if (asksForHelp(spec, args)) {
     printUsage(spec, stdout);
     return kExitOk;
   }

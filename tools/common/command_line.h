@@ -1,10 +1,11 @@
 // The command lines of the tools: what a command accepts (CommandSpec),
 // positional arguments and "--name value" or "--name=value" options,
-// --help / -h, and the one-line error messages and exit statuses every tool
-// shares.
+// --help / -h, the one way numbers are read, and the one-line error messages
+// and exit statuses every tool shares.
 #pragma once
 
 #include <cstddef>
+#include <cstdint>
 #include <cstdio>
 #include <map>
 #include <string>
@@ -33,8 +34,8 @@ struct CommandLine {
 
   bool has(const std::string& name) const { return options.count(name) != 0; }
   std::string get(const std::string& name, const std::string& fallback) const;
-  // False, with a one-line error naming the range, when the value is not an
-  // integer in [lo, hi].
+  // False, with a one-line error naming the range, when the value is not a
+  // whole number (readWholeNumber) in [lo, hi].
   bool getInt(const std::string& name, int fallback, int lo, int hi, int* value, std::string* error) const;
   // False, with a one-line error listing them, when the value is not one of `allowed`.
   bool getIntOneOf(const std::string& name, int fallback, const std::vector<int>& allowed, int* value,
@@ -43,16 +44,23 @@ struct CommandLine {
                 std::string* value, std::string* error) const;
 };
 
+// Reads a number written in plain decimal digits, the way every option
+// that takes a whole number reads it: no sign, no space, nothing else.
+// False when the text is anything else or exceeds 18446744073709551615.
+bool readWholeNumber(const std::string& text, std::uint64_t* value);
+
 // parseArguments' result when the command is to run.
 constexpr int kRunCommand = -1;
 
-// Splits args; every "--name" takes the next argument as its value, and
-// "--name=value" the text after the first '='; "--" ends the options. With
-// --help or -h anywhere before "--", prints the usage on standard output and
-// returns kExitOk. On an unknown option (also "-x"), an option without a
-// value or with an empty one, or a wrong number of positional arguments,
-// prints one error line and returns kExitBadArguments. Otherwise fills *out
-// and returns kRunCommand. "-" alone is a positional argument.
+// Splits args; every "--name" takes the next argument as its value, as it
+// stands ("--scores -h" names a file "-h"), and "--name=value" the text
+// after the first '='; "--" ends the options. With --help or -h standing
+// alone anywhere before "--" (not as an option's value), prints the usage
+// on standard output and returns kExitOk. On an unknown option (also "-x"),
+// an option without a value or with an empty one, or a wrong number of
+// positional arguments, prints one error line and returns
+// kExitBadArguments. Otherwise fills *out and returns kRunCommand. "-"
+// alone is a positional argument.
 int parseArguments(const CommandSpec& spec, const std::vector<std::string>& args, CommandLine* out);
 
 // "usage: <name> <synopsis>" and the details.

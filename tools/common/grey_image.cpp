@@ -6,6 +6,7 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <atomic>
 #include <cerrno>
 #include <climits>
@@ -66,8 +67,24 @@ class ByteReader {
 
 bool isPgmSpace(std::uint8_t c) { return c == ' ' || c == '\t' || c == '\n' || c == '\r' || c == '\v' || c == '\f'; }
 
-// Reads one decimal header field of a PGM, skipping white space and comments.
-bool readPgmNumber(const std::uint8_t* data, std::size_t size, std::size_t* pos, std::uint32_t* value) {
+// What the first bytes of a file say of its header: read whole, cut short
+// by the end of the bytes at hand (which, for a whole file, is a fault of
+// the file), or refused for what it holds.
+enum class HeaderRead { kRead, kCutShort, kRefused };
+
+// A header field's value, saturated far above any limit, and its digits as
+// written (the first few), for the messages.
+struct PgmField {
+  std::uint64_t value = 0;
+  std::string digits;
+};
+
+// Reads one decimal header field of a PGM, skipping white space and
+// comments. Unless the bytes are the whole file, a field that reaches
+// their end may go on beyond it: cut short.
+HeaderRead readPgmField(const std::uint8_t* data, std::size_t size, bool whole, std::size_t* pos, PgmField* field) {
+  constexpr std::uint64_t kSaturated = 1000000000000ull;
+  constexpr std::size_t kDigitsShown = 20;
   std::size_t p = *pos;
   for (;;) {
     while (p < size && isPgmSpace(data[p])) ++p;
@@ -77,16 +94,18 @@ bool readPgmNumber(const std::uint8_t* data, std::size_t size, std::size_t* pos,
     }
     break;
   }
-  if (p >= size || data[p] < '0' || data[p] > '9') return false;
-  std::uint64_t v = 0;
+  if (p >= size) return HeaderRead::kCutShort;
+  if (data[p] < '0' || data[p] > '9') return HeaderRead::kRefused;
+  *field = PgmField();
   while (p < size && data[p] >= '0' && data[p] <= '9') {
-    v = v * 10 + static_cast<std::uint64_t>(data[p] - '0');
-    if (v > 0xFFFFFFu) return false;
+    field->value = std::min(field->value * 10 + static_cast<std::uint64_t>(data[p] - '0'), kSaturated);
+    if (field->digits.size() < kDigitsShown) field->digits += static_cast<char>(data[p]);
+    else if (field->digits.size() == kDigitsShown) field->digits += "...";
     ++p;
   }
+  if (p >= size && !whole) return HeaderRead::kCutShort;
   *pos = p;
-  *value = static_cast<std::uint32_t>(v);
-  return true;
+  return HeaderRead::kRead;
 }
 
 // "256 MiB", "1 MiB" or "1000 bytes".
@@ -96,36 +115,156 @@ std::string sizeText(std::size_t bytes) {
   return std::to_string(bytes) + " bytes";
 }
 
-bool checkSize(std::int64_t w, std::int64_t h, std::string* error) {
-  if (w <= 0 || h <= 0) return fail(error, "image has no pixels");
-  if (w > kMaxImageSide || h > kMaxImageSide) {
-    return fail(error, "image of " + std::to_string(w) + "x" + std::to_string(h) +
-                           " pixels: larger than the tool accepts (" + std::to_string(kMaxImageSide) +
-                           " pixels a side at most)");
+// Refuses an image without pixels or with a side above kMaxImageSide;
+// `shown` is its size as the file gives it ("30000x30000").
+bool checkSize(std::uint64_t w, std::uint64_t h, const std::string& shown, std::string* error) {
+  if (w == 0 || h == 0) return fail(error, "image has no pixels");
+  if (w > static_cast<std::uint64_t>(kMaxImageSide) || h > static_cast<std::uint64_t>(kMaxImageSide)) {
+    return fail(error, "image of " + shown + " pixels: larger than the tool accepts (" +
+                           std::to_string(kMaxImageSide) + " pixels a side at most)");
   }
   return true;
+}
+
+struct PgmHeader {
+  int width = 0;
+  int height = 0;
+  std::uint32_t maxval = 0;
+  std::size_t pixelStart = 0;
+};
+
+// Reads a PGM header from the first `size` bytes of a file, all of it
+// when `whole`. The error is set in every case but kRead.
+HeaderRead readPgmHeader(const std::uint8_t* data, std::size_t size, bool whole, PgmHeader* out,
+                         std::string* error) {
+  if (size < 2 || data[0] != 'P' || data[1] != '5') {
+    fail(error, "not a binary PGM (P5)");
+    return size < 2 && !whole ? HeaderRead::kCutShort : HeaderRead::kRefused;
+  }
+  std::size_t pos = 2;
+  PgmField w, h, maxval;
+  for (PgmField* field : {&w, &h, &maxval}) {
+    const HeaderRead read = readPgmField(data, size, whole, &pos, field);
+    if (read != HeaderRead::kRead) {
+      fail(error, "PGM header truncated or malformed");
+      return whole ? HeaderRead::kRefused : read;
+    }
+  }
+  if (!checkSize(w.value, h.value, w.digits + "x" + h.digits, error)) return HeaderRead::kRefused;
+  if (maxval.value == 0 || maxval.value > 255) {
+    fail(error, "PGM maxval must be 1..255 (8-bit only)");
+    return HeaderRead::kRefused;
+  }
+  // Exactly one white-space byte ends the header.
+  if (pos >= size || !isPgmSpace(data[pos])) {
+    fail(error, "PGM header not followed by white space");
+    return pos >= size && !whole ? HeaderRead::kCutShort : HeaderRead::kRefused;
+  }
+  out->width = static_cast<int>(w.value);
+  out->height = static_cast<int>(h.value);
+  out->maxval = static_cast<std::uint32_t>(maxval.value);
+  out->pixelStart = pos + 1;
+  return HeaderRead::kRead;
+}
+
+constexpr std::size_t kBmpFileHeaderBytes = 14;
+constexpr std::uint32_t kBmpMinInfoHeaderBytes = 40;
+
+struct BmpHeader {
+  std::uint32_t pixelOffset = 0;
+  std::uint32_t infoSize = 0;
+  std::uint32_t paletteEntries = 0;
+  int width = 0;
+  int height = 0;  // rows, also of a top-down file
+  bool topDown = false;
+};
+
+// Reads the file and info headers of an 8-bit BMP from the first `size`
+// bytes of a file, all of it when `whole`. The error is set in every case
+// but kRead.
+HeaderRead readBmpHeader(const std::uint8_t* data, std::size_t size, bool whole, BmpHeader* out,
+                         std::string* error) {
+  const HeaderRead cut = whole ? HeaderRead::kRefused : HeaderRead::kCutShort;
+  if (size < 2 || data[0] != 'B' || data[1] != 'M') {
+    fail(error, "not a BMP file");
+    return size < 2 ? cut : HeaderRead::kRefused;
+  }
+  ByteReader r(data, size);
+  std::uint32_t planes = 0, bitCount = 0, compression = 0, colorsUsed = 0, ignored = 0;
+  std::int32_t width = 0, height = 0;
+  if (!r.seek(10) || !r.readU32LE(&out->pixelOffset) || !r.readU32LE(&out->infoSize)) {
+    fail(error, "BMP header truncated");
+    return cut;
+  }
+  if (out->infoSize < kBmpMinInfoHeaderBytes) {
+    fail(error, "BMP info header too small");
+    return HeaderRead::kRefused;
+  }
+  if (!r.readI32LE(&width) || !r.readI32LE(&height) || !r.readU16LE(&planes) || !r.readU16LE(&bitCount) ||
+      !r.readU32LE(&compression) || !r.readU32LE(&ignored) || !r.readU32LE(&ignored) ||
+      !r.readU32LE(&ignored) || !r.readU32LE(&colorsUsed)) {
+    fail(error, "BMP info header truncated");
+    return cut;
+  }
+  if (planes != 1) {
+    fail(error, "BMP planes must be 1");
+    return HeaderRead::kRefused;
+  }
+  if (bitCount != 8) {
+    fail(error, "only 8-bit palette BMP files are read");
+    return HeaderRead::kRefused;
+  }
+  if (compression != 0) {
+    fail(error, "compressed BMP files are not read");
+    return HeaderRead::kRefused;
+  }
+  // A negative height means the top row comes first; a negative width means nothing.
+  if (width < 0) {
+    fail(error, "invalid BMP width " + std::to_string(width));
+    return HeaderRead::kRefused;
+  }
+  out->topDown = height < 0;
+  const std::int64_t h = out->topDown ? -static_cast<std::int64_t>(height) : height;
+  if (!checkSize(static_cast<std::uint64_t>(width), static_cast<std::uint64_t>(h),
+                 std::to_string(width) + "x" + std::to_string(h), error)) {
+    return HeaderRead::kRefused;
+  }
+  out->paletteEntries = colorsUsed == 0 ? 256u : colorsUsed;
+  if (out->paletteEntries > 256) {
+    fail(error, "BMP palette larger than 256 entries");
+    return HeaderRead::kRefused;
+  }
+  out->width = width;
+  out->height = static_cast<int>(h);
+  return HeaderRead::kRead;
+}
+
+// Reads the header of an image file from its first bytes (not all of
+// them): kRefused, with the reason, when the header alone rules the file
+// out. Bytes that begin as no image the tools read are no concern here.
+HeaderRead checkImageHeader(const std::vector<std::uint8_t>& firstBytes, std::string* error) {
+  if (firstBytes.size() >= 2 && firstBytes[0] == 'P' && firstBytes[1] == '5') {
+    PgmHeader header;
+    return readPgmHeader(firstBytes.data(), firstBytes.size(), false, &header, error);
+  }
+  if (firstBytes.size() >= 2 && firstBytes[0] == 'B' && firstBytes[1] == 'M') {
+    BmpHeader header;
+    return readBmpHeader(firstBytes.data(), firstBytes.size(), false, &header, error);
+  }
+  return HeaderRead::kRead;
 }
 
 }  // namespace
 
 bool decodePgm(const std::uint8_t* data, std::size_t size, GreyImage* out, std::string* error) {
-  if (size < 2 || data[0] != 'P' || data[1] != '5') return fail(error, "not a binary PGM (P5)");
-  std::size_t pos = 2;
-  std::uint32_t w = 0, h = 0, maxval = 0;
-  if (!readPgmNumber(data, size, &pos, &w) || !readPgmNumber(data, size, &pos, &h) ||
-      !readPgmNumber(data, size, &pos, &maxval)) {
-    return fail(error, "PGM header truncated or malformed");
-  }
-  if (!checkSize(w, h, error)) return false;
-  if (maxval == 0 || maxval > 255) return fail(error, "PGM maxval must be 1..255 (8-bit only)");
-  // Exactly one white-space byte ends the header.
-  if (pos >= size || !isPgmSpace(data[pos])) return fail(error, "PGM header not followed by white space");
-  ++pos;
-  const std::size_t count = static_cast<std::size_t>(w) * h;
-  if (size - pos < count) return fail(error, "PGM pixel data truncated");
-  GreyImage img(static_cast<int>(w), static_cast<int>(h));
+  PgmHeader header;
+  if (readPgmHeader(data, size, true, &header, error) != HeaderRead::kRead) return false;
+  const std::size_t count = static_cast<std::size_t>(header.width) * static_cast<std::size_t>(header.height);
+  if (size - header.pixelStart < count) return fail(error, "PGM pixel data truncated");
+  GreyImage img(header.width, header.height);
+  const std::uint32_t maxval = header.maxval;
   for (std::size_t i = 0; i < count; ++i) {
-    const std::uint32_t v = data[pos + i];
+    const std::uint32_t v = data[header.pixelStart + i];
     img.pixels[i] = static_cast<std::uint8_t>(v >= maxval ? 255u : v * 255u / maxval);
   }
   *out = std::move(img);
@@ -133,57 +272,63 @@ bool decodePgm(const std::uint8_t* data, std::size_t size, GreyImage* out, std::
 }
 
 bool decodeBmp(const std::uint8_t* data, std::size_t size, GreyImage* out, std::string* error) {
-  constexpr std::size_t kFileHeaderBytes = 14;
-  constexpr std::uint32_t kMinInfoHeaderBytes = 40;
-  ByteReader r(data, size);
-  if (size < 2 || data[0] != 'B' || data[1] != 'M') return fail(error, "not a BMP file");
-  std::uint32_t pixelOffset = 0, infoSize = 0, planes = 0, bitCount = 0, compression = 0;
-  std::uint32_t colorsUsed = 0, ignored = 0;
-  std::int32_t width = 0, height = 0;
-  if (!r.seek(10) || !r.readU32LE(&pixelOffset) || !r.readU32LE(&infoSize)) {
-    return fail(error, "BMP header truncated");
-  }
-  if (infoSize < kMinInfoHeaderBytes) return fail(error, "BMP info header too small");
-  if (!r.readI32LE(&width) || !r.readI32LE(&height) || !r.readU16LE(&planes) ||
-      !r.readU16LE(&bitCount) || !r.readU32LE(&compression) || !r.readU32LE(&ignored) ||
-      !r.readU32LE(&ignored) || !r.readU32LE(&ignored) || !r.readU32LE(&colorsUsed)) {
-    return fail(error, "BMP info header truncated");
-  }
-  if (planes != 1) return fail(error, "BMP planes must be 1");
-  if (bitCount != 8) return fail(error, "only 8-bit palette BMP files are read");
-  if (compression != 0) return fail(error, "compressed BMP files are not read");
-  const bool topDown = height < 0;
-  const std::int64_t h = topDown ? -static_cast<std::int64_t>(height) : height;
-  if (!checkSize(width, h, error)) return false;
-  const std::uint32_t paletteEntries = colorsUsed == 0 ? 256u : colorsUsed;
-  if (paletteEntries > 256) return fail(error, "BMP palette larger than 256 entries");
+  BmpHeader header;
+  if (readBmpHeader(data, size, true, &header, error) != HeaderRead::kRead) return false;
+  const std::int64_t width = header.width;
+  const std::int64_t h = header.height;
 
   // Palette: blue, green, red, reserved per entry, right after the info header.
-  const std::uint64_t paletteStart = kFileHeaderBytes + static_cast<std::uint64_t>(infoSize);
-  if (paletteStart + 4ull * paletteEntries > size) return fail(error, "BMP palette truncated");
+  const std::uint64_t paletteStart = kBmpFileHeaderBytes + static_cast<std::uint64_t>(header.infoSize);
+  if (paletteStart + 4ull * header.paletteEntries > size) return fail(error, "BMP palette truncated");
   std::uint8_t grey[256] = {};
-  for (std::uint32_t i = 0; i < paletteEntries; ++i) {
+  for (std::uint32_t i = 0; i < header.paletteEntries; ++i) {
     const std::uint8_t* e = data + paletteStart + 4ull * i;
     grey[i] = static_cast<std::uint8_t>((29u * e[0] + 150u * e[1] + 77u * e[2] + 128u) >> 8);
   }
 
   const std::uint64_t stride = (static_cast<std::uint64_t>(width) + 3u) & ~static_cast<std::uint64_t>(3u);
-  const std::uint64_t need = static_cast<std::uint64_t>(pixelOffset) + stride * static_cast<std::uint64_t>(h - 1) +
-                             static_cast<std::uint64_t>(width);
-  if (pixelOffset < kFileHeaderBytes + kMinInfoHeaderBytes || need > size) {
+  const std::uint64_t need = static_cast<std::uint64_t>(header.pixelOffset) +
+                             stride * static_cast<std::uint64_t>(h - 1) + static_cast<std::uint64_t>(width);
+  if (header.pixelOffset < kBmpFileHeaderBytes + kBmpMinInfoHeaderBytes || need > size) {
     return fail(error, "BMP pixel data truncated or misplaced");
   }
-  GreyImage img(width, static_cast<int>(h));
+  GreyImage img(header.width, header.height);
   for (std::int64_t y = 0; y < h; ++y) {
-    const std::int64_t fileRow = topDown ? y : h - 1 - y;
-    const std::uint8_t* row = data + pixelOffset + stride * static_cast<std::uint64_t>(fileRow);
-    for (std::int32_t x = 0; x < width; ++x) {
+    const std::int64_t fileRow = header.topDown ? y : h - 1 - y;
+    const std::uint8_t* row = data + header.pixelOffset + stride * static_cast<std::uint64_t>(fileRow);
+    for (std::int64_t x = 0; x < width; ++x) {
       const std::uint8_t index = row[x];
       // An index beyond the palette reads as black.
-      img.at(x, static_cast<int>(y)) = index < paletteEntries ? grey[index] : 0;
+      img.at(static_cast<int>(x), static_cast<int>(y)) = index < header.paletteEntries ? grey[index] : 0;
     }
   }
   *out = std::move(img);
+  return true;
+}
+
+bool readImageFileBytes(const std::string& path, std::vector<std::uint8_t>* out, std::string* error) {
+  // The header is looked at once this much of the file is at hand.
+  constexpr std::size_t kHeaderBytes = 64u << 10;
+  std::unique_ptr<std::FILE, int (*)(std::FILE*)> f(std::fopen(path.c_str(), "rb"), std::fclose);
+  if (!f) return fail(error, "cannot open " + path + ": " + systemErrorText(errno));
+  std::vector<std::uint8_t> bytes;
+  std::vector<std::uint8_t> chunk(kHeaderBytes);
+  bool headerChecked = false;
+  for (;;) {
+    const std::size_t n = std::fread(chunk.data(), 1, chunk.size(), f.get());
+    if (n == 0) break;
+    if (bytes.size() + n > kMaxImageFileBytes) {
+      return fail(error, path + " is larger than the tool accepts (" + sizeText(kMaxImageFileBytes) + " at most)");
+    }
+    bytes.insert(bytes.end(), chunk.begin(), chunk.begin() + static_cast<std::ptrdiff_t>(n));
+    if (!headerChecked && bytes.size() >= kHeaderBytes) {
+      headerChecked = true;
+      std::string why;
+      if (checkImageHeader(bytes, &why) == HeaderRead::kRefused) return fail(error, path + ": " + why);
+    }
+  }
+  if (std::ferror(f.get())) return fail(error, "cannot read " + path + ": " + systemErrorText(errno));
+  *out = std::move(bytes);
   return true;
 }
 
@@ -377,7 +522,7 @@ bool decodeImageFile(const std::string& path, const std::vector<std::uint8_t>& b
 
 bool loadImageFile(const std::string& path, GreyImage* out, std::string* error) {
   std::vector<std::uint8_t> bytes;
-  return readFileBytes(path, kMaxImageFileBytes, &bytes, error) && decodeImageFile(path, bytes, out, error);
+  return readImageFileBytes(path, &bytes, error) && decodeImageFile(path, bytes, out, error);
 }
 
 bool savePgm(const std::string& path, const GreyImage& image, std::string* error) {

@@ -42,6 +42,13 @@ bool looksLikeImage(const std::vector<std::uint8_t>& bytes);
 bool decodeImageFile(const std::string& path, const std::vector<std::uint8_t>& bytes, GreyImage* out,
                      std::string* error);
 
+// Reads a whole file of at most kMaxImageFileBytes. One that begins as an
+// image the tools read ("P5" or "BM") and whose header alone rules it out
+// (larger than kMaxImageSide, malformed, a kind not read) is refused from
+// its first bytes, before its pixels are read, with the image's own reason
+// ("PATH: image of 30000x30000 pixels: larger than the tool accepts ...").
+bool readImageFileBytes(const std::string& path, std::vector<std::uint8_t>* out, std::string* error);
+
 // Reads a file and decodes it by its first bytes ("P5" or "BM").
 bool loadImageFile(const std::string& path, GreyImage* out, std::string* error);
 

@@ -115,9 +115,12 @@ void extractAll(std::vector<Sample>& samples, int res, Tally& tally) {
       continue;
     }
     s.tpt = ridgel::tools::paddedTemplate(t.bytes);
-    std::printf("  %-8s %dx%d  quality class %d (%s), quality %d, %d minutiae, template %zu bytes, %.1f ms\n",
-                s.file.stem.c_str(), image.width, image.height, t.code, qualityName(t.code), t.quality, t.minutiae,
-                t.bytes.size(), t.ms);
+    const std::string minutiae =
+        t.minutiae < 0 ? "minutiae unknown"
+                       : ridgel::tools::counted(static_cast<std::size_t>(t.minutiae), "minutia", "minutiae");
+    std::printf("  %-8s %dx%d  quality class %d (%s), quality %d, %s, template %zu bytes, %.1f ms\n",
+                s.file.stem.c_str(), image.width, image.height, t.code, qualityName(t.code), t.quality,
+                minutiae.c_str(), t.bytes.size(), t.ms);
   }
   if (failed.count > 0) {
     const std::string gaveNone = "of " + std::to_string(samples.size()) + " images gave no template";
@@ -167,8 +170,8 @@ void identifyProbes(const std::map<int, std::vector<const Sample*>>& fingers, Ta
   int threshold = 0, rotation = 0;
   RdGetIdentifyParameters(&threshold, &rotation, 0);
   std::printf("\n== Identification (RdIdentifyPrepare + RdIdentify, threshold %d) ==\n", threshold);
-  std::printf("  gallery: the first impression of each of %zu fingers; probe: each finger's last impression\n",
-              fingers.size());
+  std::printf("  gallery: the first impression of each finger (%s); probe: each finger's last impression\n",
+              ridgel::tools::counted(fingers.size(), "finger", "fingers").c_str());
   Failures failed;
   int probes = 0;
   for (const auto& [finger, list] : fingers) {
@@ -207,8 +210,10 @@ void identifyProbes(const std::map<int, std::vector<const Sample*>>& fingers, Ta
     const bool right = bestMatched && bestFinger == finger;
     if (!right) ++tally.wrongDecisions;
     if (bestMatched) {
-      std::printf("  probe %-8s identified as finger %d (score %d; %d candidate(s) at or above the threshold) %s\n",
-                  probe.file.stem.c_str(), bestFinger, bestScore, matches, right ? "(right)" : "(WRONG)");
+      std::printf("  probe %-8s identified as finger %d (score %d; %s at or above the threshold) %s\n",
+                  probe.file.stem.c_str(), bestFinger, bestScore,
+                  ridgel::tools::counted(static_cast<std::size_t>(matches), "candidate", "candidates").c_str(),
+                  right ? "(right)" : "(WRONG)");
     } else {
       std::printf("  probe %-8s not identified (best: finger %d, score %d) (WRONG)\n", probe.file.stem.c_str(),
                   bestFinger, bestScore);
@@ -276,8 +281,8 @@ void captureFromFile(const Sample& sample, int res, Tally& tally) {
     tally.note(RdCapInitialize(onCaptureStatus), failed, "RdCapInitialize");
     tally.note(RdCapStartCapture("File", nullptr, onCaptureImage), failed, "RdCapStartCapture");
     tally.note(rc = RdCapLoadImageFromFile(path.c_str(), res), failed, "RdCapLoadImageFromFile");
-    std::printf("  RdCapLoadImageFromFile returned %s after %d image(s)\n", describeCode(rc).c_str(),
-                captureRun.images);
+    std::printf("  RdCapLoadImageFromFile returned %s after %s\n", describeCode(rc).c_str(),
+                ridgel::tools::counted(static_cast<std::size_t>(captureRun.images), "image", "images").c_str());
     if (captureRun.images > 0) tally.note(captureRun.quality, failed, "RdExtract of the captured image");
     RdCapStopCapture("File");
     RdCapFinalize();
@@ -305,8 +310,8 @@ int main(int argc, char** argv) {
   std::vector<tools::SampleFile> files;
   if (!tools::listSampleFiles(folder, {"pgm", "bmp"}, &files, &error)) return tools::inputFailed(spec, error);
   if (files.empty()) return tools::inputFailed(spec, "no FFF_I.pgm or FFF_I.bmp images in " + folder);
-  std::printf("Ridgel library %s (demo built as %s), %zu images in %s\n", ridgel::tools::libraryVersion().c_str(),
-              ridgel::tools::toolBuildType(), files.size(), folder.c_str());
+  std::printf("Ridgel library %s (demo built as %s), %s in %s\n", ridgel::tools::libraryVersion().c_str(),
+              ridgel::tools::toolBuildType(), tools::counted(files.size(), "image", "images").c_str(), folder.c_str());
   const int init = RdInitialize();
   if (init != RD_OK) return tools::reportError(spec, "RdInitialize returned " + describeCode(init), tools::kExitFailed);
   std::vector<Sample> samples;
@@ -329,9 +334,13 @@ int main(int argc, char** argv) {
   captureFromFile(samples.front(), res, tally);
   RdFinalize();
 
-  std::printf("\n== Summary ==\n  %d library calls: %d unexpected failures (%s), %d other errors, %d wrong decisions\n",
-              tally.calls, tally.unexpected, describeCode(RD_ERROR_UNEXPECTED).c_str(), tally.otherErrors,
-              tally.wrongDecisions);
+  const auto count = [](int n, const char* one, const char* many) {
+    return tools::counted(static_cast<std::size_t>(n), one, many);
+  };
+  std::printf("\n== Summary ==\n  %s: %s (%s), %s, %s\n", count(tally.calls, "library call", "library calls").c_str(),
+              count(tally.unexpected, "unexpected failure", "unexpected failures").c_str(),
+              describeCode(RD_ERROR_UNEXPECTED).c_str(), count(tally.otherErrors, "other error", "other errors").c_str(),
+              count(tally.wrongDecisions, "wrong decision", "wrong decisions").c_str());
   const bool nothingExtracted = extractCalls > 0 && extractUnexpected == extractCalls;
   if (nothingExtracted) {
     std::printf("  Every extraction returned %s: nothing could be extracted, so nothing was matched.\n",

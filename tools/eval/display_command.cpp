@@ -8,6 +8,7 @@
 
 #include "common/api_support.h"
 #include "common/grey_image.h"
+#include "common/template_file.h"
 #include "eval/commands.h"
 #include "ridgel/ridgel.h"
 
@@ -45,13 +46,15 @@ bool hasBmpExtension(const std::string& path) {
 std::vector<std::uint8_t> templateOf(const std::string& path, int res, int context, bool templateAllowed,
                                      tools::GreyImage* image, std::string* error) {
   std::vector<std::uint8_t> bytes;
-  if (!tools::readFileBytes(path, tools::kMaxImageFileBytes, &bytes, error)) return {};
+  if (!tools::readImageFileBytes(path, &bytes, error)) return {};
   if (templateAllowed && !bytes.empty() && !tools::looksLikeImage(bytes)) {
     if (bytes.size() > static_cast<std::size_t>(tools::kTemplateCapacity)) {
       *error = path + ": neither a binary PGM, a BMP file nor a template (larger than any template, " +
                std::to_string(tools::kTemplateCapacity) + " bytes at most)";
       return {};
     }
+    // A template cut short fails as an unreadable one (see loadTemplateFolder).
+    if (tools::endsBeforeStatedLength(bytes.data(), bytes.size())) bytes.clear();
     return tools::paddedTemplate(std::move(bytes));
   }
   tools::GreyImage loaded;

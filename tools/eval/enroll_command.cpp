@@ -24,6 +24,8 @@ const tools::CommandSpec kEnrollSpec = {
     "Compares references enrolled (RdEnroll) from impressions 1..N of each finger of DIR with\n"
     "references from impression 1 alone; every later impression is verified against both\n"
     "references of every finger (EER, genuine rate at the verify threshold, mean genuine score).\n"
+    "An enrolled reference is the template of the last RdEnroll call that wrote one, counted\n"
+    "under that call's result.\n"
     "  --res DPI     resolution of the images, 50..5000 (default 500)\n"
     "  --samples N   impressions enrolled, 3..20 (default 3)\n"
     "Progress goes to standard error when it is a terminal.\n"
@@ -59,21 +61,36 @@ Template extractTemplate(const tools::GreyImage& image, int res, int context) {
   return tools::paddedTemplate(t);
 }
 
-// Enrolls the images in order; the template of the last call, when it wrote one.
+// Enrolls the images in order. Each call gets a whole buffer of its own, so
+// that a call that writes nothing leaves the template of an earlier call as
+// it was. Returns the last template written, with the result of the call
+// that wrote it in *code (the last call's result when none wrote one); none
+// when that result is no enrollment class above RD_ENROLL_NOT_READY.
 Template enrollTemplate(const std::vector<tools::GreyImage>& images, int res, int context,
                         int* code, int* quality) {
   RdStartEnroll(context);
-  Template t(tools::kTemplateCapacity);
+  Template last;
   *code = RD_ENROLL_NOT_READY;
   for (const tools::GreyImage& image : images) {
+    Template t(tools::kTemplateCapacity);
     int size = tools::kTemplateCapacity;
-    *code = RdEnroll(image.pixels.data(), image.width, image.height, res, t.data(), &size, quality,
-                     RD_TEMPLATE_FORMAT1, context);
-    if (*code < 0) continue;  // a rejected sample does not count
-    t.resize(static_cast<std::size_t>(size));
+    int sampleQuality = 0;
+    const int result = RdEnroll(image.pixels.data(), image.width, image.height, res, t.data(), &size,
+                                &sampleQuality, RD_TEMPLATE_FORMAT1, context);
+    if (result < 0) continue;  // a rejected sample does not count
+    // A call that consolidates writes the template and its size; one that
+    // does not leaves the size it was given.
+    if (size > 0 && size < tools::kTemplateCapacity) {
+      t.resize(static_cast<std::size_t>(size));
+      last = std::move(t);
+      *code = result;
+      *quality = sampleQuality;
+    } else if (last.empty()) {
+      *code = result;
+    }
   }
-  if (*code < RD_ENROLL_LOW) return {};
-  return tools::paddedTemplate(t);
+  if (last.empty() || *code < RD_ENROLL_LOW) return {};
+  return tools::paddedTemplate(std::move(last));
 }
 
 int verifyScore(const Template& probe, const Template& reference, int threshold, int context,

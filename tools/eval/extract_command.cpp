@@ -217,14 +217,15 @@ int runExtract(const std::vector<std::string>& args) {
   {
     tools::Progress progress(spec.name, samples.size());
     RowPrinter rows(samples, records, &progress);
-    runOnWorkers(threads, [&](int w) {
+    const bool ran = runOnWorkerContexts(&contexts, threads, &work, [&](int, int context) {
       std::size_t i = 0;
       while (work.next(&i)) {
-        records[i] = extractOne(samples[i], outDir, res, format, scoreAlways, contexts.context(w));
+        records[i] = extractOne(samples[i], outDir, res, format, scoreAlways, context);
         rows.done(i);
         progress.advance();
       }
-    });
+    }, &error);
+    if (!ran) return tools::inputFailed(spec, error);
   }
   const double wallSeconds = std::chrono::duration<double>(Clock::now() - start).count();
 

@@ -1,6 +1,8 @@
 // ridgel-eval identify: 1:N throughput. Each template is prepared once as
 // the query and identified against all others, on one library context per
-// thread; reports identifications per second and the rank-1 rate.
+// thread; reports identifications per second and the rank-1 rate. A query is
+// a rank-1 hit only when its best mate scores above every candidate of
+// another finger: a tie with an impostor is a miss.
 #include <algorithm>
 #include <chrono>
 #include <cinttypes>
@@ -25,6 +27,9 @@ const tools::CommandSpec kIdentifySpec = {
     "preparations and identifications are counted by code, with the templates named. The rate\n"
     "counts every sample with another of its finger, also those listed in failed.txt and those\n"
     "that could not be prepared or searched, which are misses; a failed candidate never matches.\n"
+    "A query is a rank-1 hit only when its best mate scores strictly above every candidate of\n"
+    "another finger: a tie with another finger is a miss. The speed counts the identifications\n"
+    "that answered; failed ones are counted apart.\n"
     "  --threads N   " RIDGEL_THREADS_HELP
     "Progress goes to standard error when it is a terminal.\n"
     "Exit status: 0 done, 1 TEMPLATEDIR unusable, fewer than two templates or every\n"
@@ -41,8 +46,8 @@ using tools::describeCode;
 // One cache line or more per worker, so that the counters every
 // identification updates are not shared between cores.
 struct alignas(64) WorkerStats {
-  std::int64_t identifications = 0;
-  double identifySeconds = 0.0;  // time inside RdIdentify
+  std::int64_t identifications = 0;  // those that answered with a score
+  double identifySeconds = 0.0;      // time inside RdIdentify for those
   std::map<int, std::set<std::size_t>> failedCandidates;  // by code: the candidates RdIdentify refused
   std::map<int, int> errors;
 };
@@ -50,8 +55,9 @@ struct alignas(64) WorkerStats {
 struct QueryResult {
   int prepareCode = 0;
   bool searched = false;  // at least one identification answered
-  bool rank1Correct = false;
-  int bestScore = -1;
+  int bestMateScore = -1;   // best score of a candidate of the query's finger
+  int bestOtherScore = -1;  // best score of a candidate of any other finger
+  bool rank1Correct() const { return bestMateScore >= 0 && bestMateScore > bestOtherScore; }
 };
 
 }  // namespace
@@ -98,8 +104,7 @@ int runIdentify(const std::vector<std::string>& args) {
   WorkCounter work(t.size());
   const Clock::time_point start = Clock::now();
   tools::Progress progress(spec.name, t.size());
-  runOnWorkers(threads, [&](int w) {
-    const int context = contexts.context(w);
+  const bool ran = runOnWorkerContexts(&contexts, threads, &work, [&](int w, int context) {
     WorkerStats& s = stats[static_cast<std::size_t>(w)];
     std::size_t q = 0;
     while (work.next(&q)) {
@@ -109,30 +114,28 @@ int runIdentify(const std::vector<std::string>& args) {
         progress.advance();
         continue;
       }
-      int bestFinger = -1;
       for (std::size_t c = 0; c < t.size(); ++c) {
         if (c == q) continue;
         int score = 0;
         const Clock::time_point t0 = Clock::now();
         const int code = RdIdentify(t[c].bytes.data(), &score, context);
-        s.identifySeconds += std::chrono::duration<double>(Clock::now() - t0).count();
-        ++s.identifications;
+        const double seconds = std::chrono::duration<double>(Clock::now() - t0).count();
         if (code < 0) {
           ++s.errors[code];
           s.failedCandidates[code].insert(c);
           continue;
         }
+        s.identifySeconds += seconds;
+        ++s.identifications;
         r.searched = true;
-        if (score > r.bestScore) {
-          r.bestScore = score;
-          bestFinger = t[c].finger;
-        }
+        int& best = t[c].finger == t[q].finger ? r.bestMateScore : r.bestOtherScore;
+        best = std::max(best, score);
       }
-      r.rank1Correct = bestFinger == t[q].finger;
       progress.advance();
     }
-  });
+  }, &error);
   progress.finish();
+  if (!ran) return tools::inputFailed(spec, error);
   const double wallSeconds = std::chrono::duration<double>(Clock::now() - start).count();
 
   std::int64_t total = 0;
@@ -159,13 +162,21 @@ int runIdentify(const std::vector<std::string>& args) {
       ++notPrepared;
     } else if (!r.searched) {
       ++notSearched;
-    } else if (r.rank1Correct) {
+    } else if (r.rank1Correct()) {
       ++correct;
     }
   }
-  std::printf("total: %" PRId64 " identifications in %.3f s wall: %.0f identifications/s on %s\n",
-              total, wallSeconds, wallSeconds > 0 ? total / wallSeconds : 0.0,
+  std::int64_t failed = 0;
+  for (const auto& kv : errors) failed += kv.second;
+  std::printf("total: %s in %.3f s wall: %.0f identifications/s on %s",
+              tools::counted(static_cast<std::size_t>(total), "identification", "identifications").c_str(),
+              wallSeconds, wallSeconds > 0 ? total / wallSeconds : 0.0,
               tools::counted(threads, "thread", "threads").c_str());
+  if (failed > 0) {
+    std::printf("; %s apart", tools::counted(static_cast<std::size_t>(failed), "failed identification",
+                                              "failed identifications").c_str());
+  }
+  std::printf("\n");
   for (const auto& [code, names] : prepareErrors) {
     std::printf("  %s not prepared: %s: %s\n", tools::counted(names.size(), "query", "queries").c_str(),
                 describeCode(code).c_str(), tools::firstNames(names, kNamesShown).c_str());
@@ -185,16 +196,14 @@ int runIdentify(const std::vector<std::string>& args) {
       if (count > 0) tools::appendItem(&unsearched, std::to_string(count) + " " + what);
     }
     const int failures = notPrepared + withoutTemplateWithMate + notSearched;
-    std::printf("rank-1 identification rate: %.2f%% (%d of %d queries with a mate in the gallery", 100.0 * correct / withMate,
-                correct, withMate);
+    std::printf("rank-1 identification rate: %.2f%% (%d of %s with a mate in the gallery", 100.0 * correct / withMate,
+                correct, tools::counted(static_cast<std::size_t>(withMate), "query", "queries").c_str());
     if (failures > 0) {
       std::printf("; %d of the misses could not be searched: %s", failures, unsearched.c_str());
     }
     std::printf(")\n");
   }
-  std::int64_t failed = 0;
-  for (const auto& kv : errors) failed += kv.second;
-  if (total > failed) return tools::kExitOk;
+  if (total > 0) return tools::kExitOk;
   std::fflush(stdout);
   std::size_t unprepared = 0;
   for (const auto& [code, names] : prepareErrors) unprepared += names.size();

@@ -71,7 +71,10 @@ int main(int argc, char** argv) {
   std::vector<std::string> names;
   for (const Command& c : kCommands) {
     const std::string name = std::string(c.spec->name).substr(std::string("ridgel-eval ").size());
-    if (command == name) return c.run(args);
+    if (command == name) {
+      ridgel::tools::checkStandardOutputAtExit(c.spec->name);
+      return c.run(args);
+    }
     names.push_back(name);
   }
   std::fprintf(stderr, "ridgel-eval: unknown command '%s'; the commands are %s\n", command.c_str(),

@@ -171,8 +171,7 @@ int runMatch(const std::vector<std::string>& args) {
   WorkCounter work(pairs.size());
   const Clock::time_point start = Clock::now();
   tools::Progress progress(spec.name, pairs.size());
-  runOnWorkers(threads, [&](int w) {
-    const int context = contexts.context(w);
+  const bool ran = runOnWorkerContexts(&contexts, threads, &work, [&](int, int context) {
     std::size_t i = 0;
     while (work.next(&i)) {
       Pair& p = pairs[i];
@@ -187,8 +186,9 @@ int runMatch(const std::vector<std::string>& args) {
       }
       progress.advance();
     }
-  });
+  }, &error);
   progress.finish();
+  if (!ran) return tools::inputFailed(spec, error);
   const double wallSeconds = std::chrono::duration<double>(Clock::now() - start).count();
 
   std::vector<double> genuine, impostor;

@@ -10,6 +10,7 @@
 #include "common/api_support.h"
 #include "common/grey_image.h"
 #include "common/sample_files.h"
+#include "common/template_file.h"
 #include "eval/commands.h"
 
 namespace ridgel::eval {
@@ -54,6 +55,10 @@ bool loadTemplateFolder(const std::string& folder, std::vector<TemplateEntry>* o
     e.present = true;
     std::vector<std::uint8_t> bytes;
     if (!tools::readFileBytes(f.path, kMaxTemplateFileBytes, &bytes, error)) return false;
+    // A file cut short is given to the library as no bytes, which no format
+    // reads, so that it fails as any unreadable template does instead of
+    // reading as a whole one that ends in zeros.
+    if (tools::endsBeforeStatedLength(bytes.data(), bytes.size())) bytes.clear();
     e.bytes = tools::paddedTemplate(std::move(bytes));
     entries[{f.finger, f.impression}] = std::move(e);
   }

@@ -15,7 +15,8 @@ struct TemplateEntry {
   bool present = false;             // false: extraction failed for this sample
   std::string failure;              // when not present: what failed.txt records ("unreadable",
                                     // "not-written" or RdExtractEx's code)
-  std::vector<std::uint8_t> bytes;  // the file's bytes, zero padded
+  std::vector<std::uint8_t> bytes;  // the file's bytes, zero padded; only the zeros for a file
+                                    // shorter than its format's header says
 };
 
 // The kind of failure failed.txt records, in words: "image not read",

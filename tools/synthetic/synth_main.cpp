@@ -1,6 +1,5 @@
 // ridgel-synth: writes synthetic fingerprints (several impressions of
 // several fingers) as FFF_I.pgm files, deterministic from a seed.
-#include <cerrno>
 #include <chrono>
 #include <cinttypes>
 #include <cstdint>
@@ -40,14 +39,22 @@ const CommandSpec kSynthSpec = {
     1};
 
 bool parseSide(const std::string& text, int* side) {
-  char* end = nullptr;
-  errno = 0;
-  const std::int64_t v = std::strtoll(text.c_str(), &end, 10);
-  if (errno != 0 || end == text.c_str() || *end != '\0' || v < ridgel::synth::kMinPrintSide ||
+  std::uint64_t v = 0;
+  if (!ridgel::tools::readWholeNumber(text, &v) || v < ridgel::synth::kMinPrintSide ||
       v > ridgel::synth::kMaxPrintSide) {
     return false;
   }
   *side = static_cast<int>(v);
+  return true;
+}
+
+// A ridge period: plain digits, with a fraction after one point or not ("9", "8.5").
+bool parsePeriod(const std::string& text, double* period) {
+  const std::size_t point = text.find('.');
+  std::uint64_t ignored = 0;
+  if (!ridgel::tools::readWholeNumber(text.substr(0, point), &ignored)) return false;
+  if (point != std::string::npos && !ridgel::tools::readWholeNumber(text.substr(point + 1), &ignored)) return false;
+  *period = std::strtod(text.c_str(), nullptr);
   return true;
 }
 
@@ -60,11 +67,7 @@ bool readOptions(const CommandLine& cl, ridgel::synth::SetParams* params, std::s
   }
   if (cl.has("seed")) {
     const std::string text = cl.get("seed", "");
-    // Digits only: strtoull alone would take a sign (wrapping "-1") and leading spaces.
-    const bool digits = !text.empty() && text.find_first_not_of("0123456789") == std::string::npos;
-    errno = 0;
-    if (digits) params->seed = std::strtoull(text.c_str(), nullptr, 10);
-    if (!digits || errno != 0) {
+    if (!ridgel::tools::readWholeNumber(text, &params->seed)) {
       *error = "--seed needs a whole number in 0..18446744073709551615, not '" + text + "'";
       return false;
     }
@@ -81,9 +84,8 @@ bool readOptions(const CommandLine& cl, ridgel::synth::SetParams* params, std::s
   }
   if (cl.has("period")) {
     const std::string text = cl.get("period", "");
-    char* end = nullptr;
-    const double period = std::strtod(text.c_str(), &end);
-    if (end == text.c_str() || *end != '\0' || !(period >= kMinRidgePeriod && period <= kMaxRidgePeriod)) {
+    double period = 0;
+    if (!parsePeriod(text, &period) || !(period >= kMinRidgePeriod && period <= kMaxRidgePeriod)) {
       *error = "--period needs a number of pixels in 5..20, not '" + text + "'";
       return false;
     }
@@ -126,8 +128,10 @@ int main(int argc, char** argv) {
     }
   }
   const double seconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
-  std::printf("ridgel-synth: %d fingers x %d impressions (%dx%d, period %.1f px, seed %" PRIu64 ") written to %s in %.2f s\n",
-              params.fingers, params.impressions, params.master.width, params.master.height,
+  std::printf("ridgel-synth: %s x %s (%dx%d, period %.1f px, seed %" PRIu64 ") written to %s in %.2f s\n",
+              tools::counted(static_cast<std::size_t>(params.fingers), "finger", "fingers").c_str(),
+              tools::counted(static_cast<std::size_t>(params.impressions), "impression", "impressions").c_str(),
+              params.master.width, params.master.height,
               params.master.ridgePeriod, params.seed, outDir.c_str(), seconds);
   return tools::kExitOk;
 }
