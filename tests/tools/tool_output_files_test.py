@@ -1,14 +1,22 @@
 #!/usr/bin/env python3
-"""What the tools do to the files they are told to write, one table of cases:
-a device node or a FIFO is written and stays, and a full device fails the run
-with exit 1; an earlier file stays whole when the new content cannot be written
-(a file-size limit in the child, SIGXFSZ ignored) and is replaced, with its
-permissions, when it can; a symbolic link stays a link and the file it leads
-to gets the content (or is made); the file standard output goes to gets the
-scores in their turn. Then extract into a folder with a link and a FIFO where
-templates of unreadable images would be: it deletes only templates it wrote.
-The system's /dev/full is only ever reached through a link in the test's own
-folder, and both are checked to stay.
+"""What the tools do to the files they are told to write, one table of cases
+through match --scores: a device node or a FIFO is written and stays, and a full
+device fails the run with exit 1; an earlier file stays whole when the new
+content cannot be written (a file-size limit in the child, SIGXFSZ ignored) or
+when SIGINT, SIGTERM or SIGHUP ends the tool at the rename (strace fails the
+rename and sends the signal), and no new file is left; it is replaced, with its
+permissions, when it can; a read-only file is refused and stays (as a user
+other than root); another user's file keeps its owner, group and set-id bits
+(as root), and one that user may write is rewritten in place; a file with two
+links keeps them; a symbolic link stays a link and the file it leads to gets
+the content (or is made); /dev/stdout, /dev/stderr and /dev/fd/N get the scores
+through the descriptor, appending where it appends. Then extract: it deletes
+only templates it wrote, and into a full disk keeps the earlier template,
+listed in failed.txt, or deletes it and says so. Then ridgel-synth refuses a
+print name that holds what it did not write (the user's file, a read-only
+print, a link, a FIFO) and writes nothing. The system's /dev/full is only ever
+reached through a link in the test's own folder, and both are checked to stay.
+Cases the machine cannot show (no root, no strace) are listed as SKIPPED.
 
     tool_output_files_test.py EVAL SYNTH WORKDIR
 """

@@ -18,6 +18,75 @@
 
 namespace ridgel::tools {
 
+// The files removed when SIGINT, SIGTERM or SIGHUP ends the tool, one slot
+// per file armed (one per worker thread writing, at most). The handler only
+// reads the slots and calls unlink, both safe in a signal handler.
+struct RemovedOnSignal::Slot {
+  std::atomic<int> state{0};
+  char path[PATH_MAX];
+};
+
+namespace {
+
+enum SlotState : int { kFree = 0, kClaimed = 1, kArmed = 2 };
+static_assert(std::atomic<int>::is_always_lock_free, "the signal handler reads the slots' states");
+constexpr int kSlots = 64;
+RemovedOnSignal::Slot slots[kSlots];
+
+extern "C" void removeArmedFilesAndDie(int signalNumber) {
+  for (RemovedOnSignal::Slot& slot : slots) {
+    if (slot.state.load(std::memory_order_acquire) == kArmed) ::unlink(slot.path);
+  }
+  // Ends the tool as the signal would have: with the default action, once this handler returns.
+  ::signal(signalNumber, SIG_DFL);
+  ::raise(signalNumber);
+}
+
+// Installs the handler for the signals that end a tool and that it does not
+// ignore (a tool started by nohup keeps ignoring SIGHUP).
+void catchEndingSignals() {
+  static std::once_flag once;
+  std::call_once(once, [] {
+    const int signals[] = {SIGINT, SIGTERM, SIGHUP};
+    struct sigaction action;
+    std::memset(&action, 0, sizeof action);
+    action.sa_handler = removeArmedFilesAndDie;
+    sigemptyset(&action.sa_mask);
+    for (int s : signals) sigaddset(&action.sa_mask, s);
+    for (int s : signals) {
+      struct sigaction earlier;
+      if (::sigaction(s, nullptr, &earlier) != 0) continue;
+      if ((earlier.sa_flags & SA_SIGINFO) != 0 || earlier.sa_handler != SIG_DFL) continue;
+      ::sigaction(s, &action, nullptr);
+    }
+  });
+}
+
+}  // namespace
+
+void RemovedOnSignal::arm(const std::string& path) {
+  release();
+  if (path.size() >= PATH_MAX) return;  // no such name reaches open
+  catchEndingSignals();
+  for (;;) {
+    for (Slot& candidate : slots) {
+      int expected = kFree;
+      if (candidate.state.compare_exchange_strong(expected, kClaimed, std::memory_order_acquire)) {
+        std::memcpy(candidate.path, path.c_str(), path.size() + 1);
+        candidate.state.store(kArmed, std::memory_order_release);
+        slot_ = &candidate;
+        return;
+      }
+    }
+    std::this_thread::yield();  // more files armed at once than slots: a write ends soon
+  }
+}
+
+void RemovedOnSignal::release() {
+  if (slot_ != nullptr) slot_->state.store(kFree, std::memory_order_release);
+  slot_ = nullptr;
+}
+
 namespace {
 
 // "cannot VERB PATH: REASON" and false.
@@ -39,86 +108,6 @@ bool writeAll(int fd, const std::uint8_t* data, std::size_t size) {
   }
   return true;
 }
-
-// ---------------------------------------------------------------------------
-// Unfinished new files, removed when SIGINT, SIGTERM or SIGHUP ends the tool.
-// The handler only reads these slots and calls unlink: both are safe in a
-// signal handler. One slot per write in progress (one per worker thread).
-
-constexpr int kPendingSlots = 64;
-enum SlotState : int { kFree = 0, kClaimed = 1, kArmed = 2 };
-static_assert(std::atomic<int>::is_always_lock_free, "the signal handler reads the slots' states");
-
-struct PendingFile {
-  std::atomic<int> state{kFree};
-  char path[PATH_MAX];
-};
-PendingFile pendingFiles[kPendingSlots];
-
-extern "C" void removePendingFilesAndDie(int signalNumber) {
-  for (PendingFile& slot : pendingFiles) {
-    if (slot.state.load(std::memory_order_acquire) == kArmed) ::unlink(slot.path);
-  }
-  // Ends the tool as the signal would have: with the default action, once this handler returns.
-  ::signal(signalNumber, SIG_DFL);
-  ::raise(signalNumber);
-}
-
-// Installs the handler for the signals that end a tool and that it does not
-// ignore (a tool started by nohup keeps ignoring SIGHUP).
-void catchEndingSignals() {
-  static std::once_flag once;
-  std::call_once(once, [] {
-    const int signals[] = {SIGINT, SIGTERM, SIGHUP};
-    struct sigaction action;
-    std::memset(&action, 0, sizeof action);
-    action.sa_handler = removePendingFilesAndDie;
-    sigemptyset(&action.sa_mask);
-    for (int s : signals) sigaddset(&action.sa_mask, s);
-    for (int s : signals) {
-      struct sigaction earlier;
-      if (::sigaction(s, nullptr, &earlier) != 0) continue;
-      if ((earlier.sa_flags & SA_SIGINFO) != 0 || earlier.sa_handler != SIG_DFL) continue;
-      ::sigaction(s, &action, nullptr);
-    }
-  });
-}
-
-// A new file, removed on a signal from the moment it is made until it is
-// renamed over its target or removed.
-class PendingName {
- public:
-  PendingName() = default;
-  PendingName(const PendingName&) = delete;
-  PendingName& operator=(const PendingName&) = delete;
-  ~PendingName() { release(); }
-
-  void arm(const std::string& path) {
-    if (path.size() >= PATH_MAX) return;  // no such name reaches open
-    for (;;) {
-      for (PendingFile& candidate : pendingFiles) {
-        int expected = kFree;
-        if (candidate.state.compare_exchange_strong(expected, kClaimed, std::memory_order_acquire)) {
-          std::memcpy(candidate.path, path.c_str(), path.size() + 1);
-          candidate.state.store(kArmed, std::memory_order_release);
-          slot_ = &candidate;
-          return;
-        }
-      }
-      std::this_thread::yield();  // more writes at once than slots: one ends soon
-    }
-  }
-
-  void release() {
-    if (slot_ != nullptr) slot_->state.store(kFree, std::memory_order_release);
-    slot_ = nullptr;
-  }
-
- private:
-  PendingFile* slot_ = nullptr;
-};
-
-// ---------------------------------------------------------------------------
 
 std::string folderOf(const std::string& path) {
   const std::size_t slash = path.rfind('/');
@@ -225,7 +214,7 @@ bool rewriteInPlace(const std::string& shownPath, const std::string& target, con
 // exists, with the usual permissions (0666 less the umask) or, for
 // `replaced`, only the owner's until it is given the replaced file's. -1
 // with errno set on failure.
-int createBeside(const std::string& target, bool replacing, std::string* name, PendingName* pending) {
+int createBeside(const std::string& target, bool replacing, std::string* name, RemovedOnSignal* pending) {
   static std::atomic<unsigned> counter{0};
   // A long file name is shortened so that the new name stays within NAME_MAX.
   const std::string base = fileNameOf(target).substr(0, 200);
@@ -262,8 +251,7 @@ bool takeOverIdentity(int fd, const struct stat& replaced) {
 // for the target, it is rewritten in place.
 bool replaceByRename(const std::string& shownPath, const std::string& target, const struct stat* replaced,
                      const std::uint8_t* data, std::size_t size, std::string* error) {
-  catchEndingSignals();
-  PendingName pending;
+  RemovedOnSignal pending;
   std::string temporary;
   const int fd = createBeside(target, replaced != nullptr, &temporary, &pending);
   if (fd < 0) {

@@ -31,4 +31,26 @@ namespace ridgel::tools {
 // Nothing but the tool's own unfinished new file is ever removed.
 bool writeFileBytes(const std::string& path, const std::uint8_t* data, std::size_t size, std::string* error);
 
+// A file of the tool's own (a new file not yet renamed, the demo's capture
+// image) that is removed if SIGINT, SIGTERM or SIGHUP ends the tool while it
+// is armed. The signals' default action follows; a signal the tool was
+// started ignoring stays ignored.
+class RemovedOnSignal {
+ public:
+  RemovedOnSignal() = default;
+  explicit RemovedOnSignal(const std::string& path) { arm(path); }
+  RemovedOnSignal(const RemovedOnSignal&) = delete;
+  RemovedOnSignal& operator=(const RemovedOnSignal&) = delete;
+  ~RemovedOnSignal() { release(); }
+
+  void arm(const std::string& path);
+  // The file is no longer removed on a signal (renamed, or removed already).
+  void release();
+
+  struct Slot;  // where the signal handler finds an armed file
+
+ private:
+  Slot* slot_ = nullptr;
+};
+
 }  // namespace ridgel::tools

@@ -63,7 +63,7 @@ struct ExtractRecord {
   tools::ExtractedTemplate result;
   bool written = false;
   std::string writeError;   // extracted, but the template file was not written
-  bool earlierLeft = false;  // not written, and a file of an earlier run stays at the template's name
+  bool earlierLeft = false;  // not written, and a template of an earlier run stays at its name
   std::string removeError;  // no template this run, and an earlier one could not be deleted
 };
 
@@ -107,7 +107,7 @@ ExtractRecord extractOne(const tools::SampleFile& sample, const std::string& out
     // Extracted but not written: what an earlier run wrote stays, and failed.txt
     // lists the image so that match leaves it out (or, failing that, it is deleted).
     std::error_code ec;
-    rec.earlierLeft = std::filesystem::exists(std::filesystem::symlink_status(outPath, ec));
+    rec.earlierLeft = std::filesystem::is_regular_file(std::filesystem::status(outPath, ec));
   } else if (!rec.written) {
     removeEarlierTemplate(outPath, &rec.removeError);
   }
