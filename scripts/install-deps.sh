@@ -23,7 +23,7 @@ packages=(
   libfftw3-dev libqhull-dev libusb-dev libssl-dev
   default-jdk-headless
   binutils
-  python3
+  python3 strace
   clang libclang-rt-14-dev
 )
 

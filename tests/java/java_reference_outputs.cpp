@@ -9,6 +9,7 @@
 #include <string>
 #include <vector>
 
+#include "common/file_writer.h"
 #include "common/grey_image.h"
 #include "ridgel/ridgel.h"
 #include "synthetic/synthetic_set.h"
@@ -28,7 +29,9 @@ bool fail(const std::string& what) {
 }
 
 bool run(const std::string& dir) {
+  // The folder is this program's own: made afresh, so that the set is written whatever an earlier build left.
   std::error_code made;
+  std::filesystem::remove_all(dir, made);
   std::filesystem::create_directories(dir, made);
   if (made) return fail("cannot make " + dir);
   ridgel::synth::SetParams params;

@@ -1,17 +1,26 @@
 #!/usr/bin/env python3
-"""What the tools do to the files they are told to write, one table of cases:
-a device node or a FIFO is written and stays, and a full device fails the run
-with exit 1; an earlier file stays whole when the new content cannot be written
-(a file-size limit in the child, SIGXFSZ ignored) and is replaced, with its
-permissions, when it can; a symbolic link stays a link and the file it leads
-to gets the content (or is made); the file standard output goes to gets the
-scores in their turn. Then extract into a folder with a link and a FIFO where
-templates of unreadable images would be: it deletes only templates it wrote.
-The system's /dev/full is only ever reached through a link in the test's own
-folder, and both are checked to stay.
+"""What the tools do to the files they are told to write, one table of cases
+through match --scores: a device node or a FIFO is written and stays, and a full
+device fails the run with exit 1; an earlier file stays whole when the new
+content cannot be written (a file-size limit in the child, SIGXFSZ ignored) or
+when SIGINT, SIGTERM or SIGHUP ends the tool at the rename (strace fails the
+rename and sends the signal), and no new file is left; it is replaced, with its
+permissions, when it can; a read-only file is refused and stays (as a user
+other than root); another user's file keeps its owner, group and set-id bits
+(as root), and one that user may write is rewritten in place; a file with two
+links keeps them; a symbolic link stays a link and the file it leads to gets
+the content (or is made); /dev/stdout, /dev/stderr and /dev/fd/N get the scores
+through the descriptor, appending where it appends. Then extract: it deletes
+only templates it wrote, and into a full disk keeps the earlier template,
+listed in failed.txt, or deletes it and says so. Then ridgel-synth refuses a
+print name that holds what it did not write (the user's file, a read-only
+print, a link, a FIFO) and writes nothing. The system's /dev/full is only ever
+reached through a link in the test's own folder, and both are checked to stay.
+Cases the machine cannot show (no root, no strace) are listed as SKIPPED.
 
     tool_output_files_test.py EVAL SYNTH WORKDIR
 """
+import collections
 import os
 import re
 import resource
@@ -183,20 +192,176 @@ def check_stdout_file(folder, path, state, out, err, scores):
     return []
 
 
+def make_read_only(folder):
+    os.chmod(folder, 0o777)  # the folder is writable: only the file is not
+    return make_earlier(folder, 0o444)
+
+
+def check_read_only(folder, path, state, out, err, scores):
+    wrong = check_earlier_kept(folder, path, state, out, err, scores)
+    mode = stat.S_IMODE(os.stat(path).st_mode)
+    return wrong + ([] if mode == 0o444 else ['mode became %o' % mode])
+
+
+def make_owned_by_nobody(mode):
+    def make(folder):
+        path, _ = make_earlier(folder, mode)
+        os.chown(path, NOBODY.pw_uid, NOBODY.pw_gid)
+        os.chmod(path, mode)  # chown clears set-id bits
+        return path, mode
+    return make
+
+
+def check_owner_kept(folder, path, mode, out, err, scores):
+    st = os.stat(path)
+    wrong = [] if read(path) == scores else ['the file holds %r' % read(path)]
+    if (st.st_uid, st.st_gid) != (NOBODY.pw_uid, NOBODY.pw_gid):
+        wrong.append('owner %d:%d, not nobody' % (st.st_uid, st.st_gid))
+    if stat.S_IMODE(st.st_mode) != mode:
+        wrong.append('mode %o, not %o' % (stat.S_IMODE(st.st_mode), mode))
+    return wrong + ([] if os.listdir(folder) == ['scores.csv'] else ['left in the folder: %r' % os.listdir(folder)])
+
+
+def make_others_writable(folder):
+    # root's file that nobody may write, in nobody's folder: a new file would be nobody's.
+    os.chmod(folder, 0o777)
+    path, _ = make_earlier(folder, 0o666)
+    return path, os.stat(path).st_ino
+
+
+def check_rewritten_in_place(folder, path, inode, out, err, scores):
+    st = os.stat(path)
+    wrong = [] if read(path) == scores else ['the file holds %r' % read(path)]
+    if st.st_ino != inode or st.st_uid != os.getuid():
+        wrong.append('the file was replaced (owner %d)' % st.st_uid)
+    return wrong + ([] if os.listdir(folder) == ['scores.csv'] else ['left in the folder: %r' % os.listdir(folder)])
+
+
+def make_log(folder):
+    write(os.path.join(folder, 'log.txt'), b'earlier log\n')
+    return '/dev/stderr', os.stat(os.path.join(folder, 'log.txt')).st_ino
+
+
+def make_descriptor(folder):
+    log = os.path.join(folder, 'log.txt')
+    write(log, b'earlier log\n')
+    fd = os.open(log, os.O_WRONLY | os.O_APPEND)
+    return '/dev/fd/%d' % fd, os.stat(log).st_ino
+
+
+def check_appended(folder, path, inode, out, err, scores):
+    log = os.path.join(folder, 'log.txt')
+    wrong = [] if read(log) == b'earlier log\n' + scores else ['the log holds %r' % read(log)[:200]]
+    if os.stat(log).st_ino != inode:
+        wrong.append('the log was replaced')
+    return wrong + ([] if os.listdir(folder) == ['log.txt'] else ['left in the folder: %r' % os.listdir(folder)])
+
+
+def make_two_links(folder):
+    path, _ = make_earlier(folder)
+    os.link(path, os.path.join(folder, 'other.csv'))
+    return path, None
+
+
+def check_two_links(folder, path, state, out, err, scores):
+    other = os.path.join(folder, 'other.csv')
+    wrong = [] if read(path) == scores and os.path.samefile(path, other) else ['the links were split']
+    return wrong + ([] if sorted(os.listdir(folder)) == ['other.csv', 'scores.csv'] else
+                    ['left in the folder: %r' % os.listdir(folder)])
+
+
+def default_signals():
+    for number in (signal.SIGINT, signal.SIGTERM, signal.SIGHUP):
+        signal.signal(number, signal.SIG_DFL)
+
+
+def interrupted_by(signal_number):
+    # strace fails the rename of the new file and sends the signal then: the tool ends by that
+    # signal with its new file whole beside the target, as if interrupted at that moment.
+    def argv_prefix():
+        return ['strace', '-f', '-qq', '-o', '/dev/null', '-e', 'trace=rename,renameat,renameat2',
+                '-e', 'inject=rename,renameat,renameat2:error=EINTR:signal=%d' % signal_number]
+    return argv_prefix
+
+
+NOBODY = None
+try:
+    import pwd
+    NOBODY = pwd.getpwnam('nobody')
+except (ImportError, KeyError):
+    pass
+
 NO_SPACE = r'^ridgel-eval match: cannot write .*: No space left on device$'
+DENIED = r'^ridgel-eval match: cannot write .*scores\.csv: Permission denied$'
+Case = collections.namedtuple('Case', 'name make check status pattern preexec stdout stderr user prefix')
+Case.__new__.__defaults__ = (0, None, None, 'pipe', 'pipe', None, None)
 CASES = [
-    ('a device node (a full one, made here) stays; exit 1', make_device, None, 'pipe', 1, NO_SPACE, check_device),
-    ('a link to /dev/full: both stay; exit 1', make_full_link, None, 'pipe', 1, NO_SPACE, check_full_link),
-    ('a FIFO is written and stays', make_fifo, None, 'pipe', 0, None, check_fifo),
-    ('an earlier file stays whole under a file-size limit', make_earlier, size_limited, 'pipe', 1,
-     r'^ridgel-eval match: cannot write .*scores\.csv: File too large$', check_earlier_kept),
-    ('an earlier file is replaced, keeping its permissions', make_earlier, None, 'pipe', 0, None, check_replaced),
-    ('a new file gets the usual permissions', make_new, usual_umask, 'pipe', 0, None, check_new),
-    ('a link stays and its file gets the content', make_link, None, 'pipe', 0, None, check_link),
-    ('a link to nothing stays and its file is made', lambda f: make_link(f, False), None, 'pipe', 0, None, check_link),
-    ('/dev/stdout, a file: the scores in their turn', lambda f: ('/dev/stdout', None), None, 'out.txt', 0, None,
-     check_stdout_file),
-]
+    Case('a device node (a full one, made here) stays; exit 1', make_device, check_device, 1, NO_SPACE),
+    Case('a link to /dev/full: both stay; exit 1', make_full_link, check_full_link, 1, NO_SPACE),
+    Case('a FIFO is written and stays', make_fifo, check_fifo),
+    Case('an earlier file stays whole under a file-size limit', make_earlier, check_earlier_kept, 1,
+         r'^ridgel-eval match: cannot write .*scores\.csv: File too large$', size_limited),
+    Case('an earlier file is replaced, keeping its permissions', make_earlier, check_replaced),
+    Case('a new file gets the usual permissions', make_new, check_new, preexec=usual_umask),
+    Case('a link stays and its file gets the content', make_link, check_link),
+    Case('a link to nothing stays and its file is made', lambda f: make_link(f, False), check_link),
+    Case('/dev/stdout, a file: the scores in their turn', lambda f: ('/dev/stdout', None), check_stdout_file,
+         stdout='out.txt'),
+    Case('/dev/stderr appending to a log: appended', make_log, check_appended, stderr='log.txt'),
+    Case('/dev/fd/N appending to a log: appended', make_descriptor, check_appended),
+    Case('a file with two links: both get the content', make_two_links, check_two_links),
+    Case('a read-only file in a writable folder is refused and stays', make_read_only, check_read_only, 1, DENIED,
+         user='user'),
+    Case("another user's file keeps its owner, group and mode", make_owned_by_nobody(0o600), check_owner_kept,
+         user='root'),
+    Case("another user's set-id file keeps its owner and set-id bits", make_owned_by_nobody(0o6755),
+         check_owner_kept, user='root'),
+    Case("another user's file the user may write is rewritten in place", make_others_writable,
+         check_rewritten_in_place, user='nobody'),
+] + [Case('%s at the rename: the target stays whole, no new file is left' % signal.Signals(number).name,
+          make_earlier, check_earlier_kept, -number, preexec=default_signals, prefix=interrupted_by(number))
+     for number in (signal.SIGINT, signal.SIGTERM, signal.SIGHUP)]
+
+
+def as_user(user):
+    """The argv prefix that runs a tool as user, or the reason it cannot: 'root'; 'nobody'; 'user',
+    a user that is not root (nobody when the test runs as root, else the test's own user)."""
+    if user is None:
+        return [], None
+    if user == 'root':
+        return ([], None) if os.getuid() == 0 else (None, 'needs root')
+    if user == 'user' and os.getuid() != 0:
+        return [], None
+    if user == 'nobody' and os.getuid() != 0:
+        return None, 'needs root to run as nobody'
+    if NOBODY is None or shutil.which('setpriv') is None:
+        return None, 'no nobody user or no setpriv'
+    return ['setpriv', '--reuid=%d' % NOBODY.pw_uid, '--regid=%d' % NOBODY.pw_gid, '--clear-groups', '--'], None
+
+
+def run_case(case, folder, path):
+    prefix, why = as_user(case.user)
+    if prefix is None:
+        return None, None, None, why
+    if case.prefix is not None:
+        if shutil.which('strace') is None:
+            return None, None, None, 'no strace'
+        prefix = prefix + case.prefix()
+    argv = prefix + [EVAL, 'match', TEMPLATES, '--scores', path]
+    fds = (int(path[len('/dev/fd/'):]),) if path.startswith('/dev/fd/') else ()
+    streams = {}
+    for key, where, mode in (('stdout', case.stdout, 'wb'), ('stderr', case.stderr, 'ab')):
+        streams[key] = subprocess.PIPE if where == 'pipe' else open(os.path.join(folder, where), mode)
+    try:
+        p = subprocess.run(argv, timeout=300, preexec_fn=case.preexec, pass_fds=fds, **streams)
+    finally:
+        for stream in streams.values():
+            if stream is not subprocess.PIPE:
+                stream.close()
+        for fd in fds:
+            os.close(fd)
+    decode = lambda b: b.decode('utf-8', 'replace') if b is not None else ''
+    return p.returncode, decode(p.stdout), decode(p.stderr), None
 
 
 def output_checks():
@@ -204,31 +369,29 @@ def output_checks():
     rc, _, err = run([EVAL, 'match', TEMPLATES, '--scores', reference])
     assert rc == 0, err
     scores = read(reference)
-    for number, (name, make, preexec, stdout, status, pattern, check_case) in enumerate(CASES):
+    for number, case in enumerate(CASES):
         folder = os.path.join(WORK, 'case%d' % number)
         os.makedirs(folder)
         try:
-            path, state = make(folder)
+            path, state = case.make(folder)
         except PermissionError as e:
-            skipped.append('%s: %s' % (name, e))
+            skipped.append('%s: %s' % (case.name, e))
             continue
-        argv = [EVAL, 'match', TEMPLATES, '--scores', path]
-        if stdout == 'pipe':
-            rc, out, err = run(argv, preexec)
-        else:
-            with open(os.path.join(folder, stdout), 'wb') as f:
-                rc, out, err = run(argv, preexec, stdout=f)
+        rc, out, err, why = run_case(case, folder, path)
+        if why is not None:
+            skipped.append('%s: %s' % (case.name, why))
+            continue
         try:
-            wrong = check_case(folder, path, state, out, err, scores)
+            wrong = case.check(folder, path, state, out, err, scores)
         except OSError as e:  # what should be there is not
             wrong = [str(e)]
-        if rc != status:
-            wrong.append('exit %d, expected %d' % (rc, status))
-        if pattern is not None and re.search(pattern, err, re.M) is None:
-            wrong.append('stderr %r does not match %r' % (err, pattern))
-        if pattern is None and err:
+        if rc != case.status:
+            wrong.append('exit %d, expected %d' % (rc, case.status))
+        if case.pattern is not None and re.search(case.pattern, err, re.M) is None:
+            wrong.append('stderr %r does not match %r' % (err, case.pattern))
+        if case.pattern is None and err:
             wrong.append('stderr %r' % err)
-        check(not wrong, '%s: %s' % (name, '; '.join(wrong)))
+        check(not wrong, '%s: %s' % (case.name, '; '.join(wrong)))
 
 
 def extract_removal_checks():
@@ -255,6 +418,132 @@ def extract_removal_checks():
     check(stat.S_ISFIFO(os.lstat(os.path.join(folder, '102_2.tpt')).st_mode), 'extract deleted the FIFO')
 
 
+def extract_full_disk_checks():
+    # A file-size limit stands for a full disk. First only the largest template cannot be written:
+    # its earlier one stays, failed.txt lists it and match leaves it out. Then failed.txt cannot be
+    # written either: the earlier templates are deleted, and the message says so.
+    sizes = {n[:-4]: os.path.getsize(os.path.join(TEMPLATES, n)) for n in os.listdir(TEMPLATES) if n.endswith('.tpt')}
+    limit = max(sizes.values()) - 1
+    largest = sorted(n for n in sizes if sizes[n] > limit)
+    for number, (limit, listed) in enumerate(((limit, True), (16, False))):
+        folder = os.path.join(WORK, 'full%d' % number)
+        shutil.copytree(TEMPLATES, folder)
+        stems = largest if listed else sorted(sizes)
+        for stem in stems:
+            write(os.path.join(folder, stem + '.tpt'), b'earlier template')
+
+        def limited(limit=limit):
+            signal.signal(signal.SIGXFSZ, signal.SIG_IGN)
+            resource.setrlimit(resource.RLIMIT_FSIZE, (limit, limit))
+        rc, out, err = run([EVAL, 'extract', IMAGES, folder], limited)
+        names = ', '.join(stems[:5]) + (' and %d more' % (len(stems) - 5) if len(stems) > 5 else '')
+        what = 'extract into a full disk (%s)' % ('failed.txt written' if listed else 'failed.txt not written')
+        if listed:
+            kept = all(read(os.path.join(folder, s + '.tpt')) == b'earlier template' for s in stems)
+            check(kept, '%s: the earlier template is gone or changed' % what)
+            expected = (r'^ridgel-eval extract: 1 template not written \(%s\): cannot write .*: File too large; '
+                        r'failed\.txt lists it, so that match leaves out the earlier template kept \(%s\)$'
+                        % (names, names))
+            check(read(os.path.join(folder, 'failed.txt')) == b''.join(b'%s not-written\n' % s.encode() for s in stems),
+                  '%s: failed.txt holds %r' % (what, read(os.path.join(folder, 'failed.txt'))))
+            mrc, mout, merr = run([EVAL, 'match', folder])
+            check(mrc == 0 and 'template not written: %s' % names in mout,
+                  '%s: match did not leave out the earlier template: %d %r %r' % (what, mrc, mout, merr))
+        else:
+            left = [n for n in os.listdir(folder) if n.endswith('.tpt')]
+            check(not left, '%s: templates left: %r' % (what, left))
+            expected = (r'^ridgel-eval extract: %d templates not written \(%s\): cannot write .*: File too large; '
+                        r'the earlier templates of %s were deleted, as failed\.txt could not list them$'
+                        % (len(stems), names, names))
+        check(rc == 1 and re.search(expected, err, re.M) is not None, '%s: exit %d, %r' % (what, rc, err))
+        hidden = [n for n in os.listdir(folder) if n.startswith('.')]
+        check(not hidden, '%s: left in the folder: %r' % (what, hidden))
+
+
+def snapshot(folder):
+    """What a folder holds: each name with its kind and its bytes or link."""
+    state = {}
+    for name in os.listdir(folder):
+        path = os.path.join(folder, name)
+        st = os.lstat(path)
+        if stat.S_ISLNK(st.st_mode):
+            state[name] = ('link', os.readlink(path))
+        elif stat.S_ISREG(st.st_mode):
+            state[name] = ('file', stat.S_IMODE(st.st_mode), read(path))
+        else:
+            state[name] = ('other', stat.S_IFMT(st.st_mode))
+    return state
+
+
+def synth_checks():
+    # ridgel-synth into the folder of an earlier run (2 x 2, seed 5) with one of its print names
+    # turned into something it did not write: refused, naming it, with nothing written; a FIFO is
+    # never opened. Then the earlier run's own prints are replaced.
+    earlier = os.path.join(WORK, 'synth_earlier')
+    synth = [SYNTH, '--fingers', '2', '--impressions', '2', '--size', '220x280']
+    rc, _, err = run([synth[0], earlier] + synth[1:] + ['--seed', '5'])
+    assert rc == 0, err
+    elsewhere = os.path.join(WORK, 'elsewhere.pgm')
+    write(elsewhere, b'P5\n1 1\n255\n\x00')
+
+    def replace_with(action):
+        def prepare(folder):
+            os.remove(os.path.join(folder, '101_1.pgm'))
+            action(os.path.join(folder, '101_1.pgm'))
+        return prepare
+
+    def read_only(folder):
+        if os.getuid() == 0:  # the folder is the user's, nobody's
+            for name in [''] + os.listdir(folder):
+                os.chown(os.path.join(folder, name), NOBODY.pw_uid, NOBODY.pw_gid)
+        os.chmod(os.path.join(folder, '101_1.pgm'), 0o444)
+
+    def legacy(folder):
+        os.remove(os.path.join(folder, '.ridgel-synth-prints'))
+
+    def one_more(folder):
+        write(os.path.join(folder, '102_3.pgm'), b'the user\'s own')
+
+    cases = [
+        ("the user's own file", replace_with(lambda p: write(p, b'P5\n1 1\n255\n\x00')), None,
+         r'101_1\.pgm has changed since ridgel-synth wrote it; move it away'),
+        ('a read-only print', read_only, 'user', r'cannot write .*/101_1\.pgm: Permission denied; move it away'),
+        ('a link to a file elsewhere', replace_with(lambda p: os.symlink(elsewhere, p)), None,
+         r'101_1\.pgm is a symbolic link; move it away'),
+        ('a FIFO', replace_with(os.mkfifo), None, r'101_1\.pgm is not a regular file; move it away'),
+        ('a folder of an earlier version, without a record', legacy, None,
+         r'101_1\.pgm is not known to be a ridgel-synth print \(the folder has no record of its prints, '
+         r'\.ridgel-synth-prints, which versions before this one did not keep\) \(4 files under this run\'s names '
+         r'refused: 101_1\.pgm, 101_2\.pgm, 102_1\.pgm and 1 more\); move them away'),
+        ('a file under a name the earlier run did not write', one_more, None,
+         r'102_3\.pgm was not written by ridgel-synth \(not in its record, \.ridgel-synth-prints\); move it away'),
+    ]
+    for number, (name, prepare, user, pattern) in enumerate(cases):
+        what = 'synth over %s' % name
+        prefix, why = as_user(user) if user else ([], None)
+        if prefix is None:
+            skipped.append('%s: %s' % (what, why))
+            continue
+        folder = os.path.join(WORK, 'synth%d' % number)
+        shutil.copytree(earlier, folder, symlinks=True)
+        prepare(folder)
+        before = snapshot(folder)
+        impressions = '3' if name.startswith('a file under') else '2'
+        argv = prefix + [synth[0], folder, '--fingers', '2', '--impressions', impressions, '--size', '220x280',
+                         '--seed', '6']
+        rc, _, err = run(argv)
+        check(rc == 1 and re.search(r'^ridgel-synth: nothing written: .*' + pattern, err) is not None,
+              '%s: exit %d, %r' % (what, rc, err))
+        check(snapshot(folder) == before, '%s: the folder changed' % what)
+    # The earlier run's prints, unchanged, are replaced by another seed's and back.
+    first = snapshot(earlier)
+    for seed, same in (('6', False), ('5', True)):
+        rc, _, err = run([synth[0], earlier] + synth[1:] + ['--seed', seed])
+        now = snapshot(earlier)
+        check(rc == 0 and (now['101_1.pgm'] == first['101_1.pgm']) == same and sorted(now) == sorted(first),
+              'synth over its own prints, seed %s: exit %d, %r, %r' % (seed, rc, err, sorted(now)))
+
+
 def main():
     shutil.rmtree(WORK, ignore_errors=True)
     os.makedirs(WORK)
@@ -264,6 +553,8 @@ def main():
     assert rc == 0, err
     output_checks()
     extract_removal_checks()
+    extract_full_disk_checks()
+    synth_checks()
     check(char_device('/dev/full') == FULL, '/dev/full changed')
     shutil.rmtree(WORK, ignore_errors=True)
     return report(failures, skipped)

@@ -1,19 +1,16 @@
-// PGM and BMP decoding with bounded reads, PGM writing, whole-file I/O.
+// PGM and BMP decoding with bounded reads, PGM and BMP encoding, whole-file reading.
 // BMP fields are little-endian and read byte by byte.
 #include "common/grey_image.h"
 
-#include <fcntl.h>
-#include <sys/stat.h>
-#include <unistd.h>
 
 #include <algorithm>
-#include <atomic>
 #include <cerrno>
-#include <climits>
 #include <cstdio>
 #include <cstdlib>
 #include <memory>
 #include <system_error>
+
+#include "common/file_writer.h"
 
 namespace ridgel::tools {
 
@@ -351,154 +348,6 @@ bool readFileBytes(const std::string& path, std::size_t maxBytes, std::vector<st
   return true;
 }
 
-namespace {
-
-// Writes all bytes to an open descriptor; false with errno set when a write fails.
-bool writeAll(int fd, const std::uint8_t* data, std::size_t size) {
-  while (size > 0) {
-    const ssize_t n = ::write(fd, data, size);
-    if (n < 0) {
-      if (errno == EINTR) continue;
-      return false;
-    }
-    data += n;
-    size -= static_cast<std::size_t>(n);
-  }
-  return true;
-}
-
-// The folder and file name parts of a path ("." for a bare name).
-std::string folderOf(const std::string& path) {
-  const std::size_t slash = path.rfind('/');
-  if (slash == std::string::npos) return ".";
-  return slash == 0 ? "/" : path.substr(0, slash);
-}
-
-std::string fileNameOf(const std::string& path) {
-  const std::size_t slash = path.rfind('/');
-  return slash == std::string::npos ? path : path.substr(slash + 1);
-}
-
-// Where a path whose last component is a symbolic link to nothing leads:
-// the links are followed one by one (relative ones from their own folder),
-// up to the system's usual limit. A path that is no link is its own end.
-bool followDanglingLinks(const std::string& path, std::string* end) {
-  constexpr int kMaxLinks = 40;
-  std::string current = path;
-  for (int hop = 0; hop < kMaxLinks; ++hop) {
-    struct stat st;
-    if (::lstat(current.c_str(), &st) != 0 || !S_ISLNK(st.st_mode)) {
-      *end = current;
-      return true;
-    }
-    char target[PATH_MAX];
-    const ssize_t n = ::readlink(current.c_str(), target, sizeof target - 1);
-    if (n <= 0) return false;
-    const std::string next(target, static_cast<std::size_t>(n));
-    current = next.front() == '/' ? next : folderOf(current) + "/" + next;
-  }
-  errno = ELOOP;
-  return false;
-}
-
-// Opens a new file beside `target`, named after it, for writing; the usual
-// permissions (0666 less the umask) unless `mode` >= 0. Never opens a file
-// that exists. -1 with errno set on failure.
-int createTemporaryBeside(const std::string& target, int mode, std::string* name) {
-  static std::atomic<unsigned> counter{0};
-  // A long file name is shortened so that the temporary name stays within NAME_MAX.
-  const std::string base = fileNameOf(target).substr(0, 200);
-  for (int attempt = 0; attempt < 100; ++attempt) {
-    *name = folderOf(target) + "/." + base + "." + std::to_string(::getpid()) + "-" +
-            std::to_string(counter.fetch_add(1)) + ".tmp";
-    const int fd = ::open(name->c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0666);
-    if (fd >= 0) {
-      if (mode >= 0 && ::fchmod(fd, static_cast<mode_t>(mode)) != 0) {
-        const int saved = errno;
-        ::close(fd);
-        ::unlink(name->c_str());
-        errno = saved;
-        return -1;
-      }
-      return fd;
-    }
-    if (errno != EEXIST) return -1;
-  }
-  return -1;
-}
-
-// Writes a regular file's new content beside it and renames it over the
-// file once whole; after a failure only the new file is removed. `mode`:
-// the permission bits of the file replaced, or -1 for a new file.
-bool replaceRegularFile(const std::string& shownPath, const std::string& target, int mode,
-                        const std::uint8_t* data, std::size_t size, std::string* error) {
-  std::string temporary;
-  const int fd = createTemporaryBeside(target, mode, &temporary);
-  if (fd < 0) return fail(error, "cannot create " + shownPath + ": " + systemErrorText(errno));
-  bool ok = writeAll(fd, data, size);
-  int reason = errno;
-  if (::close(fd) != 0 && ok) {
-    ok = false;
-    reason = errno;
-  }
-  if (ok && ::rename(temporary.c_str(), target.c_str()) != 0) {
-    ok = false;
-    reason = errno;
-  }
-  if (ok) return true;
-  ::unlink(temporary.c_str());
-  return fail(error, "cannot write " + shownPath + ": " + systemErrorText(reason));
-}
-
-// Writes into what is already there and is no regular file (a device, a
-// FIFO, a terminal); it is never created, truncated or removed.
-bool writeStraight(const std::string& path, const std::uint8_t* data, std::size_t size, std::string* error) {
-  const int fd = ::open(path.c_str(), O_WRONLY | O_NOCTTY | O_CLOEXEC);
-  if (fd < 0) return fail(error, "cannot create " + path + ": " + systemErrorText(errno));
-  bool ok = writeAll(fd, data, size);
-  int reason = errno;
-  if (::close(fd) != 0 && ok) {
-    ok = false;
-    reason = errno;
-  }
-  return ok || fail(error, "cannot write " + path + ": " + systemErrorText(reason));
-}
-
-// True when st is the file standard output is open on.
-bool isStandardOutput(const struct stat& st) {
-  struct stat out;
-  return ::fstat(STDOUT_FILENO, &out) == 0 && out.st_dev == st.st_dev && out.st_ino == st.st_ino;
-}
-
-}  // namespace
-
-bool writeFileBytes(const std::string& path, const std::uint8_t* data, std::size_t size,
-                    std::string* error) {
-  struct stat st;
-  if (::stat(path.c_str(), &st) != 0) {
-    // Nothing there yet, or a symbolic link to nothing: a new file where the links lead.
-    std::string target;
-    if (errno != ENOENT || !followDanglingLinks(path, &target)) {
-      return fail(error, "cannot create " + path + ": " + systemErrorText(errno));
-    }
-    return replaceRegularFile(path, target, -1, data, size, error);
-  }
-  if (!S_ISREG(st.st_mode)) return writeStraight(path, data, size, error);
-  if (isStandardOutput(st)) {
-    // The file the tool's own output goes to (--scores /dev/stdout > FILE):
-    // written in its turn through standard output, not replaced under it.
-    std::fflush(stdout);
-    return writeAll(STDOUT_FILENO, data, size) ||
-           fail(error, "cannot write " + path + ": " + systemErrorText(errno));
-  }
-  // A regular file, also at the end of symbolic links, which stay as they are.
-  char resolved[PATH_MAX];
-  if (::realpath(path.c_str(), resolved) == nullptr) {
-    return fail(error, "cannot create " + path + ": " + systemErrorText(errno));
-  }
-  return replaceRegularFile(path, resolved, static_cast<int>(st.st_mode & 07777), data, size, error);
-}
-
 bool looksLikeImage(const std::vector<std::uint8_t>& bytes) {
   return bytes.size() >= 2 && ((bytes[0] == 'P' && bytes[1] == '5') || (bytes[0] == 'B' && bytes[1] == 'M'));
 }
@@ -525,11 +374,16 @@ bool loadImageFile(const std::string& path, GreyImage* out, std::string* error) 
   return readImageFileBytes(path, &bytes, error) && decodeImageFile(path, bytes, out, error);
 }
 
-bool savePgm(const std::string& path, const GreyImage& image, std::string* error) {
+std::vector<std::uint8_t> encodePgm(const GreyImage& image) {
   const std::string header =
       "P5\n" + std::to_string(image.width) + " " + std::to_string(image.height) + "\n255\n";
   std::vector<std::uint8_t> bytes(header.begin(), header.end());
   bytes.insert(bytes.end(), image.pixels.begin(), image.pixels.end());
+  return bytes;
+}
+
+bool savePgm(const std::string& path, const GreyImage& image, std::string* error) {
+  const std::vector<std::uint8_t> bytes = encodePgm(image);
   return writeFileBytes(path, bytes.data(), bytes.size(), error);
 }
 

@@ -52,7 +52,10 @@ bool readImageFileBytes(const std::string& path, std::vector<std::uint8_t>* out,
 // Reads a file and decodes it by its first bytes ("P5" or "BM").
 bool loadImageFile(const std::string& path, GreyImage* out, std::string* error);
 
-// Writes a binary PGM with maxval 255.
+// The bytes of a binary PGM with maxval 255.
+std::vector<std::uint8_t> encodePgm(const GreyImage& image);
+
+// Writes a binary PGM with maxval 255 (as writeFileBytes writes files).
 bool savePgm(const std::string& path, const GreyImage& image, std::string* error);
 
 // Writes a 24-bit BMP from width x height RGB pixels (3 bytes each: red,
@@ -64,16 +67,5 @@ bool saveRgbBmp(const std::string& path, int width, int height, const std::vecto
 // the system's reason ("cannot open PATH: No such file or directory").
 bool readFileBytes(const std::string& path, std::size_t maxBytes, std::vector<std::uint8_t>* out,
                    std::string* error);
-
-// Writes bytes to a file. A regular file (also one a symbolic link leads
-// to; the link stays) gets its new content in a new file beside it, which is
-// renamed over it only once whole, with the earlier file's permissions; a
-// new file gets the usual ones. What is there and is no regular file (a
-// device, a FIFO, a terminal) is written straight, and the file standard
-// output is open on is written through standard output. Nothing but the
-// tool's own unfinished new file is ever removed. Errors name the file and
-// give the system's reason ("cannot write PATH: No space left on device").
-bool writeFileBytes(const std::string& path, const std::uint8_t* data, std::size_t size,
-                    std::string* error);
 
 }  // namespace ridgel::tools

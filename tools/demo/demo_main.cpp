@@ -14,6 +14,7 @@
 
 #include "common/api_support.h"
 #include "common/command_line.h"
+#include "common/file_writer.h"
 #include "common/grey_image.h"
 #include "common/sample_files.h"
 #include "common/standard_output.h"
@@ -274,6 +275,7 @@ void captureFromFile(const Sample& sample, int res, Tally& tally) {
     return;
   }
   close(fd);
+  const ridgel::tools::RemovedOnSignal removedOnSignal(path);  // an interrupted demo leaves no file in $TMPDIR
   Failures failed;
   int rc = RdCapSaveRawImageToFile(image.pixels.data(), image.width, image.height, path.c_str(), RD_IMAGEFORMAT_BMP);
   tally.note(rc, failed, "RdCapSaveRawImageToFile of " + path);

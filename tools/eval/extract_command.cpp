@@ -11,6 +11,7 @@
 #include <system_error>
 
 #include "common/api_support.h"
+#include "common/file_writer.h"
 #include "common/grey_image.h"
 #include "common/progress.h"
 #include "common/sample_files.h"
@@ -30,8 +31,9 @@ const tools::CommandSpec kExtractSpec = {
     "or not written) are listed in OUTDIR/failed.txt, which match scores as rejections.\n"
     "A template of OUTDIR left by an earlier run is replaced, or deleted when its image has none\n"
     "this time (only a regular file is deleted; a symbolic link there is left and fails the\n"
-    "run); other files of OUTDIR, such as templates of images no longer in DIR, are left as\n"
-    "they are (and match reads them: extract a new set into an empty OUTDIR).\n"
+    "run). One whose new template could not be written is kept, and failed.txt lists its image,\n"
+    "so that match leaves it out. Other files of OUTDIR, such as templates of images no longer\n"
+    "in DIR, are left as they are (and match reads them: extract a new set into an empty OUTDIR).\n"
     "  --res DPI     resolution of the images, 50..5000 (default 500)\n"
     "  --format N    template format: 0 (default, stored as 1), 1, 2, 3 (the library's own),\n"
     "                100 (classic), 200 (ISO/IEC 19794-2), 201 (ANSI INCITS 378); each image\n"
@@ -61,6 +63,7 @@ struct ExtractRecord {
   tools::ExtractedTemplate result;
   bool written = false;
   std::string writeError;   // extracted, but the template file was not written
+  bool earlierLeft = false;  // not written, and a template of an earlier run stays at its name
   std::string removeError;  // no template this run, and an earlier one could not be deleted
 };
 
@@ -100,7 +103,14 @@ ExtractRecord extractOne(const tools::SampleFile& sample, const std::string& out
       rec.written = tools::writeFileBytes(outPath, rec.result.bytes.data(), rec.result.bytes.size(), &rec.writeError);
     }
   }
-  if (!rec.written) removeEarlierTemplate(outPath, &rec.removeError);
+  if (!rec.written && !rec.writeError.empty()) {
+    // Extracted but not written: what an earlier run wrote stays, and failed.txt
+    // lists the image so that match leaves it out (or, failing that, it is deleted).
+    std::error_code ec;
+    rec.earlierLeft = std::filesystem::is_regular_file(std::filesystem::status(outPath, ec));
+  } else if (!rec.written) {
+    removeEarlierTemplate(outPath, &rec.removeError);
+  }
   return rec;
 }
 
@@ -236,6 +246,7 @@ int runExtract(const std::vector<std::string>& args) {
   std::vector<std::string> failedLines;
   int loadFailures = 0, extracted = 0, written = 0;
   Trouble notRead, notExtracted, notWritten, earlierKept;
+  std::vector<std::string> leftBehind;  // images not written with an earlier run's file at their template's name
   for (std::size_t i = 0; i < samples.size(); ++i) {
     const ExtractRecord& r = records[i];
     const std::string& name = samples[i].stem;
@@ -261,6 +272,7 @@ int runExtract(const std::vector<std::string>& args) {
     } else {
       notWritten.add(name, r.writeError);
       failedLines.push_back(name + " not-written");
+      if (r.earlierLeft) leftBehind.push_back(name);
     }
   }
 
@@ -269,6 +281,30 @@ int runExtract(const std::vector<std::string>& args) {
   for (const std::string& line : failedLines) failedText += line + "\n";
   tools::writeFileBytes(outDir + "/" + kFailedListName, reinterpret_cast<const std::uint8_t*>(failedText.data()),
                         failedText.size(), &failedListError);
+  // What an earlier run left at a template's name that was not written this time: left out by
+  // match through failed.txt, or deleted when failed.txt could not be written.
+  std::string leftBehindNote;
+  if (!leftBehind.empty() && failedListError.empty()) {
+    leftBehindNote = "; " + std::string(kFailedListName) + " lists " + (leftBehind.size() == 1 ? "it" : "them") +
+                     ", so that match leaves out the earlier " +
+                     (leftBehind.size() == 1 ? "template" : "templates") + " kept (" +
+                     tools::firstNames(leftBehind, kNamesShown) + ")";
+  } else if (!leftBehind.empty()) {
+    std::vector<std::string> deleted;
+    for (const std::string& name : leftBehind) {
+      std::string removeError;
+      if (removeEarlierTemplate(outDir + "/" + name + "." + kTemplateExtension, &removeError)) {
+        deleted.push_back(name);
+      } else {
+        earlierKept.add(name, removeError);
+      }
+    }
+    if (!deleted.empty()) {
+      leftBehindNote = "; the earlier " + std::string(deleted.size() == 1 ? "template" : "templates") + " of " +
+                       tools::firstNames(deleted, kNamesShown) + (deleted.size() == 1 ? " was" : " were") +
+                       " deleted, as " + kFailedListName + " could not list " + (deleted.size() == 1 ? "it" : "them");
+    }
+  }
 
   std::printf("\nsummary: %s, %s written to %s, %zu failed\n", tools::counted(samples.size(), "image", "images").c_str(),
               tools::counted(written, "template", "templates").c_str(), outDir.c_str(), failedLines.size());
@@ -304,7 +340,9 @@ int runExtract(const std::vector<std::string>& args) {
 
   // What leaves OUTDIR other than the rows say fails the run, however many templates were written.
   std::vector<std::string> problems;
-  if (!notWritten.names.empty()) problems.push_back(notWritten.line("template not written", "templates not written"));
+  if (!notWritten.names.empty()) {
+    problems.push_back(notWritten.line("template not written", "templates not written") + leftBehindNote);
+  }
   if (!earlierKept.names.empty()) {
     problems.push_back(earlierKept.line("image without a template keeps an earlier one",
                                         "images without a template keep an earlier one"));

@@ -8,7 +8,7 @@
 #include <set>
 
 #include "common/api_support.h"
-#include "common/grey_image.h"
+#include "common/file_writer.h"
 #include "common/progress.h"
 #include "eval/commands.h"
 #include "eval/fvc_protocol.h"

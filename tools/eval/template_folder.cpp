@@ -75,7 +75,11 @@ bool loadTemplateFolder(const std::string& folder, std::vector<TemplateEntry>* o
       tools::SampleFile s;
       if (!tools::parseSampleName(stem, {}, &s)) continue;
       auto& e = entries[{s.finger, s.impression}];
-      if (e.present) continue;
+      // A template is there and listed only when its new one could not be
+      // written: it is an earlier run's, and left out.
+      if (e.present && failure != "not-written") continue;
+      e.present = false;
+      e.bytes.clear();
       e.finger = s.finger;
       e.impression = s.impression;
       e.stem = s.stem;

@@ -24,16 +24,18 @@ const CommandSpec kSynthSpec = {
     "ridgel-synth",
     "OUTDIR [--fingers N] [--impressions N] [--seed S] [--size WxH] [--period P]",
     "Writes N fingers x N impressions of synthetic fingerprints into OUTDIR as FFF_I.pgm (fingers\n"
-    "101 onwards), the same files for the same options. Prints of OUTDIR under this run's names are\n"
-    "replaced; an OUTDIR that holds any other FFF_I.pgm or FFF_I.bmp print is refused.\n"
+    "101 onwards), the same files for the same options. A print an earlier run wrote into OUTDIR\n"
+    "under one of this run's names is replaced (OUTDIR/.ridgel-synth-prints records them); any\n"
+    "other file under those names (one made or changed by hand, a link, a FIFO) is refused before\n"
+    "anything is written, and so is an OUTDIR that holds any other FFF_I.pgm or FFF_I.bmp print.\n"
     "  --fingers N       1..9000 (default 5)\n"
     "  --impressions N   1..1000 (default 4)\n"
     "  --seed S          0..18446744073709551615 (default 1)\n"
     "  --size WxH        sides 64..4096 pixels (default 300x400)\n"
     "  --period P        ridge period 5..20 pixels (default 9: 500 dpi)\n"
     "Progress goes to standard error when it is a terminal.\n"
-    "Exit status: 0 written, 1 OUTDIR holds other prints or a file or the report could not be\n"
-    "written, 2 bad arguments.\n",
+    "Exit status: 0 written, 1 OUTDIR holds other prints or files, or a file or the report could\n"
+    "not be written, 2 bad arguments.\n",
     {"fingers", "impressions", "seed", "size", "period"},
     1,
     1};

@@ -3,7 +3,11 @@
 
 #include <filesystem>
 
+#include "common/command_line.h"
+#include "common/file_writer.h"
+#include "common/grey_image.h"
 #include "common/sample_files.h"
+#include "synthetic/print_record.h"
 #include "synthetic/random.h"
 
 namespace ridgel::synth {
@@ -36,16 +40,43 @@ bool findPrintsNotInSet(const SetParams& params, const std::string& folder, std:
 
 bool writeSyntheticSet(const SetParams& params, const std::string& folder, std::string* error,
                        const std::function<void()>& onWritten) {
+  // Every name the set writes is checked before anything is written.
+  PrintRecord record;
+  if (!record.load(folder, error)) return false;
+  std::vector<std::string> refused;
+  std::string firstReason;
+  for (int f = 0; f < params.fingers; ++f) {
+    for (int i = 0; i < params.impressions; ++i) {
+      std::string why;
+      if (record.mayReplace(printFileName(f, i), &why)) continue;
+      if (refused.empty()) firstReason = why;
+      refused.push_back(printFileName(f, i));
+    }
+  }
+  if (!refused.empty()) {
+    *error = "nothing written: " + firstReason;
+    if (refused.size() > 1) {
+      *error += " (" + tools::counted(refused.size(), "file", "files") + " under this run's names refused: " +
+                tools::firstNames(refused, 3) + ")";
+    }
+    *error += "; move " + std::string(refused.size() > 1 ? "them" : "it") + " away or use an empty folder";
+    return false;
+  }
+  if (!record.begin(error)) return false;
   for (int f = 0; f < params.fingers; ++f) {
     const MasterPrint master = makeMasterPrint(params.master, fingerSeed(params.seed, f));
     for (int i = 0; i < params.impressions; ++i) {
       const Impression imp = makeImpression(master, params.impression, impressionSeed(params.seed, f, i));
-      const std::string path = folder + "/" + printFileName(f, i);
-      if (!tools::savePgm(path, imp.image, error)) return false;
+      const std::vector<std::uint8_t> bytes = tools::encodePgm(imp.image);
+      const std::string name = printFileName(f, i);
+      if (!record.add(name, bytes, error) ||
+          !tools::writeFileBytes(folder + "/" + name, bytes.data(), bytes.size(), error)) {
+        return false;
+      }
       if (onWritten) onWritten();
     }
   }
-  return true;
+  return record.finish(error);
 }
 
 }  // namespace ridgel::synth

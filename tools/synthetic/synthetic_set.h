@@ -39,8 +39,11 @@ bool findPrintsNotInSet(const SetParams& params, const std::string& folder, std:
                         std::string* error);
 
 // Writes FFF_I.pgm files into folder (which must exist), calling onWritten
-// (when set) after each file. Prints nothing; false with an error text when
-// a file cannot be written.
+// (when set) after each file, and keeps the folder's record of them. A file
+// under one of the set's names is replaced only when an earlier run wrote it
+// and it is unchanged; anything else there (the user's own file, a link, a
+// FIFO) is refused, naming it, before anything is written. Prints nothing;
+// false with an error text when refused or when a file cannot be written.
 bool writeSyntheticSet(const SetParams& params, const std::string& folder, std::string* error,
                        const std::function<void()>& onWritten = {});
 

@@ -1,0 +1,56 @@
+// Writing the files the tools are told to write the way a careful Unix tool
+// does: whole or not at all where it can be, in place where only that keeps
+// the file what it is, never over what the user may not write.
+#pragma once
+
+#include <cstddef>
+#include <cstdint>
+#include <string>
+
+namespace ridgel::tools {
+
+// Writes bytes to a file. Errors name the file and give the system's reason
+// ("cannot write PATH: No space left on device").
+// - One of the process's own descriptors (/dev/stdout, /dev/stderr,
+//   /dev/fd/N, /proc/self/fd/N), or the file standard output or standard
+//   error is open on, is written through that descriptor, so that an
+//   appending redirection keeps appending.
+// - A regular file (also one symbolic links lead to; the links stay) that
+//   the user may not write is refused ("Permission denied") and left as it
+//   is. Otherwise its new content goes to a new file beside it, with the
+//   earlier file's owner, group and permissions, renamed over it once whole:
+//   a failed or interrupted write (SIGINT, SIGTERM, SIGHUP) leaves the
+//   earlier file whole and no new file behind.
+// - Where that would not keep the file what it is (it has other hard links,
+//   the new file cannot be made beside it or be given its owner, the rename
+//   is refused, as over a bind-mounted file), the file is rewritten in place,
+//   as cp or a shell redirection does; a failure then says the file is left
+//   incomplete.
+// - A new file gets the usual permissions. What is there and is no regular
+//   file (a device, a FIFO, a terminal) is written straight.
+// Nothing but the tool's own unfinished new file is ever removed.
+bool writeFileBytes(const std::string& path, const std::uint8_t* data, std::size_t size, std::string* error);
+
+// A file of the tool's own (a new file not yet renamed, the demo's capture
+// image) that is removed if SIGINT, SIGTERM or SIGHUP ends the tool while it
+// is armed. The signals' default action follows; a signal the tool was
+// started ignoring stays ignored.
+class RemovedOnSignal {
+ public:
+  RemovedOnSignal() = default;
+  explicit RemovedOnSignal(const std::string& path) { arm(path); }
+  RemovedOnSignal(const RemovedOnSignal&) = delete;
+  RemovedOnSignal& operator=(const RemovedOnSignal&) = delete;
+  ~RemovedOnSignal() { release(); }
+
+  void arm(const std::string& path);
+  // The file is no longer removed on a signal (renamed, or removed already).
+  void release();
+
+  struct Slot;  // where the signal handler finds an armed file
+
+ private:
+  Slot* slot_ = nullptr;
+};
+
+}  // namespace ridgel::tools
