@@ -125,7 +125,12 @@ awk '/^```c$/ { block = ""; inside = 1; next } inside && /^```$/ { inside = 0; i
 "$cc" -Wall -Wextra -Werror "$work/app.c" "${cflags[@]}" "${libs[@]}" -Wl,-rpath,"$libdir" -o "$work/app" ||
   fail "the README's C program does not build"
 readme_out=$("$work/app" "${prints[@]}") || fail "the README's C program failed: $readme_out"
-echo "the README's C program: $readme_out"
+echo "the README's C program:"
+echo "$readme_out"
+for expected in "verify ${prints[1]}: 1 " "verify ${prints[2]}: 0 " "identify ${prints[1]}: 1 " \
+  "identify ${prints[2]}: 0 "; do
+  grep -qF -- "$expected" <<<"$readme_out" || fail "the README's C program did not say '$expected...'"
+done
 
 "$cmake_exe" -S "$work/consumer" -B "$work/consumer-build" -G "$generator" -DCMAKE_C_COMPILER="$cc" \
   -DCMAKE_BUILD_TYPE=Release -DCMAKE_PREFIX_PATH="$prefix" -DCMAKE_FIND_PACKAGE_NO_PACKAGE_REGISTRY=ON \
