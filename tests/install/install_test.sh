@@ -108,7 +108,7 @@ if [ "$system_libdir" -eq 1 ]; then
   esac
   [ "$pc_libdir" = "$configured_prefix/$libdir_rel" ] || fail "ridgel.pc's libdir is '$pc_libdir'"
   if [ "$configured_prefix" = /usr ]; then
-    [ "$(echo $flags)" = "-lridgeljava" ] || fail "pkg-config gives '$flags' for the system's folders"
+    [[ $flags =~ ^[[:space:]]*-lridgeljava[[:space:]]*$ ]] || fail "pkg-config gives '$flags' for the system's folders"
   fi
   cflags+=(-I"$stage$pc_includedir")
   libs=(-L"$stage$pc_libdir" "${libs[@]}")
