@@ -25,10 +25,19 @@ install(FILES ${PROJECT_BINARY_DIR}/ridgelConfig.cmake ${PROJECT_BINARY_DIR}/rid
 
 # The pkg-config file finds the prefix from its own folder, so that the
 # tree works wherever it is installed (cmake --install --prefix included).
-set(ridgel_pc_dir ${CMAKE_INSTALL_FULL_LIBDIR}/pkgconfig)
-file(RELATIVE_PATH RIDGEL_PC_PREFIX ${ridgel_pc_dir} ${CMAKE_INSTALL_PREFIX})
+# For the system's library folder it names its folders plainly instead, as
+# the system's packages do: pkg-config then knows /usr/include and the
+# library folder as the system's and leaves them out of the flags it gives.
+file(RELATIVE_PATH ridgel_pc_libdir ${CMAKE_INSTALL_PREFIX} ${CMAKE_INSTALL_FULL_LIBDIR})
+file(RELATIVE_PATH ridgel_pc_includedir ${CMAKE_INSTALL_PREFIX} ${CMAKE_INSTALL_FULL_INCLUDEDIR})
+if(RIDGEL_SYSTEM_LIBDIR)
+  set(RIDGEL_PC_PREFIX ${CMAKE_INSTALL_PREFIX})
+else()
+  file(RELATIVE_PATH ridgel_pc_up ${CMAKE_INSTALL_FULL_LIBDIR}/pkgconfig ${CMAKE_INSTALL_PREFIX})
+  set(RIDGEL_PC_PREFIX "\${pcfiledir}/${ridgel_pc_up}")
+endif()
 string(REGEX REPLACE "/$" "" RIDGEL_PC_PREFIX "${RIDGEL_PC_PREFIX}")
-file(RELATIVE_PATH RIDGEL_PC_LIBDIR ${CMAKE_INSTALL_PREFIX} ${CMAKE_INSTALL_FULL_LIBDIR})
-file(RELATIVE_PATH RIDGEL_PC_INCLUDEDIR ${CMAKE_INSTALL_PREFIX} ${CMAKE_INSTALL_FULL_INCLUDEDIR})
+set(RIDGEL_PC_LIBDIR "\${prefix}/${ridgel_pc_libdir}")
+set(RIDGEL_PC_INCLUDEDIR "\${prefix}/${ridgel_pc_includedir}")
 configure_file(${CMAKE_CURRENT_LIST_DIR}/ridgel.pc.in ${PROJECT_BINARY_DIR}/ridgel.pc @ONLY)
 install(FILES ${PROJECT_BINARY_DIR}/ridgel.pc DESTINATION ${CMAKE_INSTALL_LIBDIR}/pkgconfig)

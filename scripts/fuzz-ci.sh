@@ -9,6 +9,12 @@
 # A finding stops the script; its input is left in build-fuzz/findings/
 # (where findings of earlier runs stay, and do not count again).
 set -euo pipefail
+# A relative RIDGEL_DATA_DIR is taken from the folder the script was started
+# in, once: the tests and tools run in folders of their own.
+if [ -n "${RIDGEL_DATA_DIR:-}" ]; then
+  RIDGEL_DATA_DIR=$(realpath -m -- "$RIDGEL_DATA_DIR")
+  export RIDGEL_DATA_DIR
+fi
 cd "$(dirname "$0")/.."
 
 seconds="${FUZZ_SECONDS:-15}"

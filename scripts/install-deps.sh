@@ -5,9 +5,10 @@
 #   scripts/install-deps.sh --windows   also the mingw-w64 cross compilers, wine
 #                                       (32- and 64-bit) and Xvfb for the
 #                                       Windows DLLs under windows/
-# Safe to run again: apt-get skips what is already installed. When another
-# package manager run holds apt's or dpkg's locks, it says so and waits up to
-# 5 minutes for them.
+# It first asks dpkg what is missing: when nothing is, it exits 0 at once,
+# also for a user without root or sudo. Only what is missing is installed,
+# as root or through sudo. When another package manager run holds apt's or
+# dpkg's locks, it says so and waits up to 5 minutes for them.
 set -euo pipefail
 
 windows=0
@@ -36,20 +37,10 @@ if [ "$windows" -eq 1 ]; then
   )
 fi
 
-if [ "$(id -u)" -eq 0 ]; then
-  sudo_cmd=()
-elif command -v sudo >/dev/null 2>&1; then
-  sudo_cmd=(sudo)
-else
-  echo "install-deps.sh: run as root or install sudo" >&2
-  exit 1
-fi
-
-need_update=0
+need_arch=0
 # wine32 runs the 32-bit DLLs and comes from the i386 architecture.
 if [ "$windows" -eq 1 ] && ! dpkg --print-foreign-architectures | grep -qx i386; then
-  "${sudo_cmd[@]}" dpkg --add-architecture i386
-  need_update=1
+  need_arch=1
 fi
 
 missing=()
@@ -59,8 +50,37 @@ for p in "${packages[@]}"; do
   fi
 done
 
-if [ ${#missing[@]} -eq 0 ] && [ "$need_update" -eq 0 ]; then
+if [ ${#missing[@]} -eq 0 ] && [ "$need_arch" -eq 0 ]; then
   exit 0
+fi
+
+if [ "$(id -u)" -eq 0 ]; then
+  sudo_cmd=()
+elif command -v sudo >/dev/null 2>&1; then
+  sudo_cmd=(sudo)
+else
+  {
+    if [ "$need_arch" -eq 1 ]; then
+      echo "install-deps.sh: the i386 architecture is not enabled (wine32 needs it)"
+    fi
+    if [ ${#missing[@]} -gt 0 ]; then
+      echo "install-deps.sh: these packages are missing: ${missing[*]}"
+    fi
+    echo "install-deps.sh: run this script as root or install sudo, or have an administrator run:"
+    if [ "$need_arch" -eq 1 ]; then
+      echo "  dpkg --add-architecture i386"
+    fi
+    if [ ${#missing[@]} -gt 0 ]; then
+      echo "  apt-get update && apt-get install --no-install-recommends ${missing[*]}"
+    else
+      echo "  apt-get update"
+    fi
+  } >&2
+  exit 1
+fi
+
+if [ "$need_arch" -eq 1 ]; then
+  "${sudo_cmd[@]}" dpkg --add-architecture i386
 fi
 
 # Another package manager run (often the system's own update just after
@@ -93,6 +113,10 @@ apt_get() {
       continue
     fi
     cat "$errors" >&2
+    if [ "$rc" -ne 0 ] && grep -q 'Could not get lock' "$errors"; then
+      echo "install-deps.sh: gave up after $((lock_wait / 60)) minutes waiting for another package" \
+        "manager run to release its lock; run this script again once it has finished" >&2
+    fi
     return "$rc"
   done
 }

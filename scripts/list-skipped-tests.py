@@ -19,7 +19,8 @@ SKIPPED = re.compile(r'^\s*\d+ - (?P<name>.+) \(Skipped\)$', re.M)
 BLOCK = re.compile(r'^\d+/\d+ Testing: (?P<name>.+?)\n(?P<body>.*?)^"(?P=name)" end time:',
                    re.S | re.M)
 OUTPUT = re.compile(r'^Output:\n-+\n(?P<output>.*?)^<end of output>', re.S | re.M)
-GTEST_SKIP = re.compile(r'^\S+:\d+: Skipped\n(?P<reason>.*?)^\[  SKIPPED \]', re.S | re.M)
+# "FILE:LINE: Skipped", where FILE may hold spaces (a checkout at such a path).
+GTEST_SKIP = re.compile(r'^[^\n]*:\d+: Skipped\n(?P<reason>.*?)^\[  SKIPPED \]', re.S | re.M)
 
 
 def skip_reason(output):

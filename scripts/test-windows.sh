@@ -125,4 +125,11 @@ else
   echo "test-windows.sh: the 32-bit scanner bridge's tests under wine are skipped: $why"
   ctest --test-dir "$root/scanner_bridge" --output-on-failure -LE '^wine$'
 fi
-ctest --test-dir "$root/about_box" --output-on-failure
+status=0
+ctest --test-dir "$root/about_box" --output-on-failure || status=$?
+# The skip is said again last, where the run's closing lines are read.
+if [ "$run32" -eq 0 ]; then
+  echo
+  echo "test-windows.sh: the 32-bit scanner bridge's tests under wine were skipped: $why"
+fi
+exit "$status"

@@ -4,6 +4,12 @@
 #   scripts/test.sh --sanitize address   ASan+UBSan build, whole suite
 #   scripts/test.sh --sanitize thread    TSan build, the concurrency tests
 set -euo pipefail
+# A relative RIDGEL_DATA_DIR is taken from the folder the script was started
+# in, once: the tests and tools run in folders of their own.
+if [ -n "${RIDGEL_DATA_DIR:-}" ]; then
+  RIDGEL_DATA_DIR=$(realpath -m -- "$RIDGEL_DATA_DIR")
+  export RIDGEL_DATA_DIR
+fi
 cd "$(dirname "$0")/.."
 
 sanitize=""

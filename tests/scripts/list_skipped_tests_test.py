@@ -1,7 +1,8 @@
 #!/usr/bin/env python3
 """list-skipped-tests.py on a CTest run of three skipped tests (a GoogleTest
-skip with a reason over two lines, one without a reason, one skipped by its
-exit code) and a passing test whose output mentions a skip.
+skip with a reason over two lines from a source file whose path holds spaces,
+one without a reason, one skipped by its exit code) and a passing test whose
+output mentions a skip.
 
     list_skipped_tests_test.py LIST_SKIPPED_TESTS_PY
 """
@@ -22,7 +23,7 @@ The following tests did not run:
 
 
 def block(index, name, output, verdict):
-    return ('%d/4 Testing: %s\n%d/4 Test: %s\nCommand: "t"\nDirectory: /b\n'
+    return ('%d/4 Testing: %s\n%d/4 Test: %s\nCommand: "/w/with space/b/t"\nDirectory: /w/with space/b\n'
             '"%s" start time: Dec 15 12:35 UTC\nOutput:\n'
             '----------------------------------------------------------\n'
             '%s<end of output>\nTest time =   0.05 sec\n'
@@ -37,7 +38,7 @@ LAST_TEST_LOG = ('Start testing: Dec 15 12:35 UTC\n'
                  '----------------------------------------------------------\n'
                  + block(3, 'Passes', '[ RUN      ] Passes\nnot Skipped here\n[       OK ] Passes\n',
                          'Test Passed.')
-                 + block(1, 'Data.Skips', '[ RUN      ] Data.Skips\n/src/t.cpp:2: Skipped\n'
+                 + block(1, 'Data.Skips', '[ RUN      ] Data.Skips\n/w/with space/my src/t.cpp:2: Skipped\n'
                          'test data not found:\nfvc2002/DB1_B\n[  SKIPPED ] Data.Skips (0 ms)\n',
                          SKIP_FOUND)
                  + block(2, 'Bare.Skips', '[ RUN      ] Bare.Skips\n/src/t.cpp:4: Skipped\n\n'
