@@ -2,7 +2,6 @@
 // BMP fields are little-endian and read byte by byte.
 #include "common/grey_image.h"
 
-
 #include <algorithm>
 #include <cerrno>
 #include <cstdio>
