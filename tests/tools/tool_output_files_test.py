@@ -7,7 +7,8 @@ when SIGINT, SIGTERM or SIGHUP ends the tool at the rename (strace fails the
 rename and sends the signal), and no new file is left; it is replaced, with its
 permissions, when it can; a read-only file is refused and stays (as a user
 other than root); another user's file keeps its owner, group and set-id bits
-(as root), and one that user may write is rewritten in place; a file with two
+(as root), and one that user may write is rewritten in place, as is a file in a
+folder the user may not write and a bind-mounted file (as root); a file with two
 links keeps them; a symbolic link stays a link and the file it leads to gets
 the content (or is made); /dev/stdout, /dev/stderr and /dev/fd/N get the scores
 through the descriptor, appending where it appends. Then extract: it deletes
@@ -237,6 +238,35 @@ def check_rewritten_in_place(folder, path, inode, out, err, scores):
     return wrong + ([] if os.listdir(folder) == ['scores.csv'] else ['left in the folder: %r' % os.listdir(folder)])
 
 
+def make_in_closed_folder(folder):
+    # The user may write the file but not the folder: no new file can be made beside it.
+    path, _ = make_earlier(folder, 0o666)
+    os.chmod(folder, 0o555)
+    return path, os.stat(path).st_ino
+
+
+def check_in_closed_folder(folder, path, inode, out, err, scores):
+    os.chmod(folder, 0o755)
+    return check_rewritten_in_place(folder, path, inode, out, err, scores)
+
+
+def make_bind_mount(folder):
+    # The container pattern -v host.csv:/out/scores.csv: rename refuses to replace a mount point.
+    host = folder + '.host.csv'
+    write(host, b'earlier scores\n')
+    path, _ = make_earlier(folder)
+    if subprocess.run(['mount', '--bind', host, path], stderr=subprocess.DEVNULL).returncode != 0:
+        raise PermissionError('mount --bind refused')
+    return path, host
+
+
+def check_bind_mount(folder, path, host, out, err, scores):
+    seen = read(path)
+    subprocess.run(['umount', path])
+    wrong = [] if seen == scores and read(host) == scores else ['the mounted file holds %r' % read(host)]
+    return wrong + ([] if os.listdir(folder) == ['scores.csv'] else ['left in the folder: %r' % os.listdir(folder)])
+
+
 def make_log(folder):
     write(os.path.join(folder, 'log.txt'), b'earlier log\n')
     return '/dev/stderr', os.stat(os.path.join(folder, 'log.txt')).st_ino
@@ -318,6 +348,9 @@ CASES = [
          check_owner_kept, user='root'),
     Case("another user's file the user may write is rewritten in place", make_others_writable,
          check_rewritten_in_place, user='nobody'),
+    Case('a writable file in a folder the user may not write is rewritten in place', make_in_closed_folder,
+         check_in_closed_folder, user='user'),
+    Case('a bind-mounted file is rewritten in place', make_bind_mount, check_bind_mount, user='root'),
 ] + [Case('%s at the rename: the target stays whole, no new file is left' % signal.Signals(number).name,
           make_earlier, check_earlier_kept, -number, preexec=default_signals, prefix=interrupted_by(number))
      for number in (signal.SIGINT, signal.SIGTERM, signal.SIGHUP)]
