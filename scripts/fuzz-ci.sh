@@ -6,7 +6,7 @@
 # the tests, $RIDGEL_DATA_DIR, else ../shared/data).
 #   scripts/fuzz-ci.sh                 FUZZ_SECONDS per target (default 15)
 #   FUZZ_SECONDS=600 scripts/fuzz-ci.sh
-# A finding stops the script; its input is left in build-fuzz/findings/
+# A finding fails the script once every target has run; its input is left in build-fuzz/findings/
 # (where findings of earlier runs stay, and do not count again).
 set -euo pipefail
 # A relative RIDGEL_DATA_DIR is taken from the folder the script was started
@@ -39,7 +39,7 @@ fi
 findings="$build/findings"
 work="$build/fuzz-corpus"
 rm -rf "$work"
-mkdir -p "$findings"
+mkdir -p "$findings" "$work"
 
 seeds_of() {
   case "$1" in
@@ -53,36 +53,53 @@ seeds_of() {
   return 0
 }
 
-skipped=0
-for target in $targets; do
-  binary="$build/fuzz/$target"
-  if [ ! -x "$binary" ]; then
-    echo "== $target: not built here (java_arguments_fuzz needs a JDK)"
-    skipped=$((skipped + 1))
-    continue
-  fi
-  regressions="fuzz/regressions/$target"
+# Each target fuzzes in a process of its own, up to one a core at a time;
+# its lines are printed together, in the targets' order, once all are done.
+fuzz_target() {
+  local target="$1" binary="$build/fuzz/$1"
+  local regressions="fuzz/regressions/$target" corpus="$work/$target"
   if [ -d "$regressions" ] && [ -n "$(ls -A "$regressions")" ]; then
     echo "== $target: replaying $(ls "$regressions" | wc -l) regression inputs"
     "$binary" -runs=0 "$regressions" 2>&1 | tail -n 1
   fi
-  corpus="$work/$target"
   mkdir -p "$corpus"
   seeds_of "$target" | while read -r seed; do
     cp "$seed" "$corpus/$(basename "$(dirname "$seed")")_$(basename "$seed")"
   done
   [ -d "$regressions" ] && cp -r "$regressions/." "$corpus/"
   echo "== $target: fuzzing for ${seconds}s from $(ls "$corpus" | wc -l) seeds"
+  "$binary" -max_len=65536 -max_total_time="$seconds" -timeout=25 -rss_limit_mb=2048 -print_final_stats=1 \
+    -artifact_prefix="$findings/$target-" "$corpus" 2>&1 | grep -E '^(Done|stat::)' || true
+}
+
+skipped=0
+ran=()
+for target in $targets; do
+  if [ ! -x "$build/fuzz/$target" ]; then
+    echo "== $target: not built here (java_arguments_fuzz needs a JDK)"
+    skipped=$((skipped + 1))
+    continue
+  fi
   # Findings of an earlier run stay where they are; only what this run
   # writes (new, or an earlier one found again) counts.
   touch "$work/$target.started"
-  "$binary" -max_len=65536 -max_total_time="$seconds" -timeout=25 -rss_limit_mb=2048 -print_final_stats=1 \
-    -artifact_prefix="$findings/$target-" "$corpus" 2>&1 | grep -E '^(Done|stat::)' || true
+  while [ "$(jobs -rp | wc -l)" -ge "$jobs" ]; do wait -n || true; done
+  fuzz_target "$target" >"$work/$target.log" 2>&1 &
+  ran+=("$target")
+done
+wait
+failed=0
+for target in "${ran[@]}"; do
+  cat "$work/$target.log"
   found=$(find "$findings" -name "$target-*" -newer "$work/$target.started" | tr '\n' ' ')
   if [ -n "$found" ]; then
     echo "fuzz-ci: $target found a fault: $found" >&2
-    exit 1
+    failed=$((failed + 1))
   fi
 done
+if [ "$failed" -ne 0 ]; then
+  echo "fuzz-ci: $((${#ran[@]} - failed)) passed, $failed failed, $skipped not built"
+  exit 1
+fi
 echo "fuzz-ci: every target ran ${seconds}s without a finding"
 echo "fuzz-ci: $(($(echo $targets | wc -w) - skipped)) passed, 0 failed, $skipped not built"
