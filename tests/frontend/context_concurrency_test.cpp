@@ -4,10 +4,12 @@
 #include <algorithm>
 #include <atomic>
 #include <chrono>
+#include <mutex>
 #include <thread>
 #include <vector>
 
 #include "frontend/library_fixture.h"
+#include "support/wait_until.h"
 
 namespace ridgel::test {
 namespace {
@@ -27,6 +29,25 @@ class ContextConcurrencyTest : public LibraryTest {
     ASSERT_EQ(RD_OK, RdInitialize());
   }
 };
+
+// A creation does not wait for another thread's creation to finish
+// initialising: each context's initialize waits here until both have begun.
+TEST_F(ContextConcurrencyTest, ContextsCreatedOnTwoThreadsInitialiseAtOnce) {
+  fakeEngine().initializeRendezvous = 2;
+  int first = -1, second = -1;
+  int firstResult = 1, secondResult = 1;
+  std::thread a([&] { firstResult = RdCreateContext(&first); });
+  EXPECT_TRUE(waitUntil([] {
+    std::lock_guard<std::mutex> lock(fakeEngine().mutex);
+    return fakeEngine().initializesBegun >= 1;
+  }));
+  std::thread b([&] { secondResult = RdCreateContext(&second); });
+  a.join();
+  b.join();
+  EXPECT_EQ(RD_OK, firstResult);
+  EXPECT_EQ(RD_OK, secondResult);
+  EXPECT_NE(first, second);
+}
 
 TEST_F(ContextConcurrencyTest, CallsOnOneContextNeverOverlap) {
   std::vector<std::thread> threads;

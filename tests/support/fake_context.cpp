@@ -16,7 +16,17 @@ class FakeContext : public RidgelContextBase {
  public:
   ~FakeContext() override { ++fakeEngine().destroyed; }
 
-  int initialize() override { return fakeEngine().initializeResult.load(); }
+  int initialize() override {
+    FakeEngine& e = fakeEngine();
+    const int wanted = e.initializeRendezvous.load();
+    if (wanted > 0) {
+      std::unique_lock<std::mutex> lock(e.mutex);
+      ++e.initializesBegun;
+      e.changed.notify_all();
+      if (!e.changed.wait_for(lock, kWaitLimit, [&] { return e.initializesBegun >= wanted; })) return -7;
+    }
+    return e.initializeResult.load();
+  }
   int extract(const unsigned char*, int, int, int, unsigned char*, int*, int) override {
     return 2;
   }
@@ -88,7 +98,9 @@ void FakeEngine::reset() {
   maxInsideOneContext = 0;
   gateVerify = false;
   rendezvous = 0;
+  initializeRendezvous = 0;
   std::lock_guard<std::mutex> lock(mutex);
+  initializesBegun = 0;
   released = false;
   peakInside = 0;
 }

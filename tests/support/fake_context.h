@@ -27,6 +27,9 @@ struct FakeEngine {
   // When rendezvous > 0, verify waits until that many verifies are inside
   // at once (or 5 s) and returns 1 only if they were.
   std::atomic<int> rendezvous{0};
+  // When initializeRendezvous > 0, initialize waits until that many
+  // initializes have begun (or 30 s) and fails with -7 if they never did.
+  std::atomic<int> initializeRendezvous{0};
 
   void reset();
   void release();
@@ -37,6 +40,7 @@ struct FakeEngine {
   std::condition_variable changed;
   bool released = false;
   int peakInside = 0;  // most verifies inside at once, under mutex
+  int initializesBegun = 0;  // under mutex
 };
 
 FakeEngine& fakeEngine();

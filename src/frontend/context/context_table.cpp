@@ -61,9 +61,24 @@ int ContextTable::createContext(int* id) {
     if (slots_[i].load(std::memory_order_relaxed) != nullptr) continue;  // taken meanwhile
     *id = i;
     std::unique_ptr<RidgelContextBase> context;
-    const int result = makeReadyContext(&context);
-    if (result < 0) return result;
-    slots_[i].store(context.release(), std::memory_order_release);
+    try {
+      context = makeContext();
+    } catch (...) {
+      return -7;
+    }
+    if (context == nullptr) return -7;
+    // The slot is taken before the long initialisation, with its mutex held:
+    // a creation on another thread passes over it at its first look and
+    // initialises its own context meanwhile, and a call on this id waits.
+    RidgelContextBase* const placed = context.release();
+    slots_[i].store(placed, std::memory_order_release);
+    int result = -7;
+    try {
+      result = placed->initialize();
+    } catch (...) {
+      result = -7;
+    }
+    if (result < 0) delete slots_[i].exchange(nullptr, std::memory_order_acq_rel);
     return result;
   }
   return -7;
