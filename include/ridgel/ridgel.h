@@ -239,7 +239,12 @@ RD_EXPORT int RdIsBase64Encoding(const char* data, int length);
  * RdCapLoadImageFromFile on an application thread first wait for the work
  * of every RdCapInitialize and RdCapFinalize that has answered, also where
  * the library finishes it on a thread of its own: each of these calls
- * finds that work done. From inside a callback they wait for nothing. */
+ * finds that work done. From inside a callback they wait for nothing;
+ * there, while a finalize is still stopping the capture objects on another
+ * thread (a callback's own RdCapFinalize is finished by a thread of the
+ * library once the callback returns), RdCapStartCapture, RdCapStopCapture
+ * and RdCapAddPlugin return RD_ERROR_WRONG_STATE and reach no capture
+ * object. */
 RD_EXPORT int RdCapInitialize(RdCapStatusCallback status);
 /* Stops every capture object. Nested in RdCapInitialize (from a callback
  * that the initialise calls on the same thread, such as the "File" plug

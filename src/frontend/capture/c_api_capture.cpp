@@ -32,7 +32,7 @@ RD_EXPORT int RdCapFinalize(void) {
 RD_EXPORT int RdCapStartCapture(const char* idSensor, RdCapFingerCallback finger, RdCapImageCallback image) {
   if (idSensor == nullptr) return RD_ERROR_INVALID_ARGUMENT;
   try {
-    ridgel::captureLifecycle().awaitQueuedWork();
+    if (!ridgel::captureLifecycle().awaitQueuedWork()) return RD_ERROR_WRONG_STATE;
     CaptureManager* manager = CaptureManager::instance();
     if (manager == nullptr) return RD_ERROR_NOT_INITIALIZED;
     return manager->startCapture(idSensor, finger, image);
@@ -44,7 +44,7 @@ RD_EXPORT int RdCapStartCapture(const char* idSensor, RdCapFingerCallback finger
 RD_EXPORT int RdCapStopCapture(const char* idSensor) {
   if (idSensor == nullptr) return RD_ERROR_INVALID_ARGUMENT;
   try {
-    ridgel::captureLifecycle().awaitQueuedWork();
+    if (!ridgel::captureLifecycle().awaitQueuedWork()) return RD_ERROR_WRONG_STATE;
     CaptureManager* manager = CaptureManager::instance();
     if (manager == nullptr) return RD_ERROR_NOT_INITIALIZED;
     return manager->stopCapture(idSensor);
@@ -55,7 +55,7 @@ RD_EXPORT int RdCapStopCapture(const char* idSensor) {
 
 RD_EXPORT int RdCapAddPlugin(RdCaptureBase* plugin) {
   try {
-    ridgel::captureLifecycle().awaitQueuedWork();
+    if (!ridgel::captureLifecycle().awaitQueuedWork()) return RD_ERROR_WRONG_STATE;
     return CaptureManager::obtain().addPlugin(plugin);
   } catch (...) {
     return RD_ERROR_UNEXPECTED;

@@ -54,16 +54,22 @@ int CaptureLifecycle::run(Call call, RdCapStatusCallback status) {
   return result;
 }
 
-void CaptureLifecycle::awaitQueuedWork() {
-  if (captureRelayState().gate.heldByThisThread()) return;
+bool CaptureLifecycle::awaitQueuedWork() {
   const std::thread::id self = std::this_thread::get_id();
+  if (captureRelayState().gate.heldByThisThread()) {
+    // A callback cannot wait. While a stop is owed and another thread (a
+    // finisher, or an application thread) finalises the objects, a call
+    // from it must not reach them as well.
+    std::lock_guard<std::mutex> lock(mutex_);
+    return !captureRelayState().stopOwed.load() || runner_ == self;
+  }
   std::unique_lock<std::mutex> lock(mutex_);
   idle_.wait(lock, [&] { return !running_ || runner_ == self; });
-  if (running_) return;  // nested in the runner's own work
+  if (running_) return true;  // nested in the runner's own work
   // Work a runner could not finish (an object refusing its finalize again,
   // or no finisher) falls to this call.
   CaptureManager* manager = CaptureManager::instance();
-  if (steps_.empty() && (manager == nullptr || !manager->hasRefusedFinalize())) return;
+  if (steps_.empty() && (manager == nullptr || !manager->hasRefusedFinalize())) return true;
   running_ = true;
   runner_ = self;
   try {
@@ -72,6 +78,7 @@ void CaptureLifecycle::awaitQueuedWork() {
     // The owed work failed and was dropped; settle left the state the
     // objects reached. The call itself goes on.
   }
+  return true;
 }
 
 int CaptureLifecycle::answer(Call call, RdCapStatusCallback status, bool runs) {

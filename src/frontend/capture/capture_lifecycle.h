@@ -55,8 +55,11 @@ class CaptureLifecycle {
   // Before an export touches the registry, the "File" device or the
   // callback table: waits until no runner is left and does any work left
   // for the next application call. Returns at once inside an application
-  // callback and on the runner's own thread.
-  void awaitQueuedWork();
+  // callback and on the runner's own thread. False only inside a callback
+  // while a stop is owed and the runner, if any, is another thread: a call
+  // that would reach a capture object then answers RD_ERROR_WRONG_STATE
+  // instead of racing that object's finalize.
+  bool awaitQueuedWork();
 
   // Tests only: waits until no runner and no finisher is left, then forgets
   // every answer, as if no capture call had been made.

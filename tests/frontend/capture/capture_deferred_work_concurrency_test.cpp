@@ -38,6 +38,10 @@ std::atomic<bool> restartArmed{false};
 std::atomic<bool> callbackDone{false};
 std::atomic<int> finalizeAnswer{1};
 std::atomic<int> initializeAnswer{1};
+std::atomic<int> startAnswer{1};
+std::atomic<int> stopAnswer{1};
+std::atomic<int> addAnswer{1};
+FakeCapture* addedFromCallback = nullptr;
 std::atomic<int> fileImages{0};
 
 void quietStatus(const char*, int) {}
@@ -47,6 +51,11 @@ void restartingFinger(const char*, int) {
   if (!restartArmed.exchange(false)) return;
   finalizeAnswer = RdCapFinalize();
   initializeAnswer = RdCapInitialize(quietStatus);
+  // The object this callback runs for is still being stopped by a thread of
+  // the library: these calls must not reach it (or any object) meanwhile.
+  startAnswer = RdCapStartCapture("Poll1", restartingFinger, quietImage);
+  stopAnswer = RdCapStopCapture("Poll1");
+  if (addedFromCallback != nullptr) addAnswer = RdCapAddPlugin(addedFromCallback);
   callbackDone = true;
 }
 
@@ -76,6 +85,7 @@ class DeferredWork : public ::testing::Test {
     callbackDone = false;
     finalizeAnswer = 1;
     initializeAnswer = 1;
+    startAnswer = stopAnswer = addAnswer = 1;
     restartArmed = true;
     return waitUntil([] { return callbackDone.load(); });
   }
@@ -88,10 +98,15 @@ class DeferredWork : public ::testing::Test {
 
 TEST_F(DeferredWork, CallsAfterACallbacksRestartFindItsWorkDone) {
   FakeCapture added("Fake");
+  FakeCapture refused("Refused");
+  addedFromCallback = &refused;
   for (int round = 0; round < kRounds; ++round) {
     ASSERT_TRUE(restartFromCallback()) << "round " << round;
     EXPECT_EQ(finalizeAnswer.load(), 0);
     EXPECT_EQ(initializeAnswer.load(), 0);
+    EXPECT_EQ(startAnswer.load(), RD_ERROR_WRONG_STATE) << "round " << round;
+    EXPECT_EQ(stopAnswer.load(), RD_ERROR_WRONG_STATE) << "round " << round;
+    EXPECT_EQ(addAnswer.load(), RD_ERROR_WRONG_STATE) << "round " << round;
     // At once, from this thread: the new "File" device is the one started
     // and the one that loads.
     EXPECT_EQ(RdCapStartCapture("File", nullptr, countingFileImage), 0) << "round " << round;
@@ -102,6 +117,8 @@ TEST_F(DeferredWork, CallsAfterACallbacksRestartFindItsWorkDone) {
     EXPECT_EQ(RdCapAddPlugin(&added), 0);
     EXPECT_EQ(added.initializeCalls, before + 1) << "round " << round;
   }
+  addedFromCallback = nullptr;
+  EXPECT_EQ(refused.initializeCalls, 0);
   EXPECT_EQ(RdCapFinalize(), 0);
   EXPECT_EQ(polling_.liveThreads(), 0);
   EXPECT_EQ(polling_.refusals(), 0);
