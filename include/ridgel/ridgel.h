@@ -161,8 +161,9 @@ RD_EXPORT int RdVerify(const unsigned char* queryTpt, const unsigned char* refer
  * A call that fails leaves the query prepared before it, if any, in place:
  * RdIdentify would go on comparing candidates with that earlier template,
  * so after an error do not identify until a prepare succeeds. Only a
- * failure while indexing (RD_ERROR_ALLOCATION) leaves no query prepared;
- * RdIdentify then returns RD_ERROR_WRONG_STATE. */
+ * failure while indexing leaves no query prepared (RdIdentify then returns
+ * RD_ERROR_WRONG_STATE); it answers RD_ERROR_ALLOCATION, as a failure while
+ * reading the query can, which leaves the earlier query in place. */
 RD_EXPORT int RdIdentifyPrepare(const unsigned char* queryTpt, int context);
 /* Compares one candidate with the prepared query; 1 (match) or 0. */
 RD_EXPORT int RdIdentify(const unsigned char* referenceTpt, int* score, int context);

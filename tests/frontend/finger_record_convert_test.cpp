@@ -149,6 +149,28 @@ TEST_F(FingerRecordConvertTest, PeerRecordsRewrittenInTheirOwnFormatSettle) {
   }
 }
 
+// Every ISO record of other software taken through ANSI and back settles
+// after the first pass: later passes give the same bytes, no minutia
+// turning a further step each time.
+TEST_F(FingerRecordConvertTest, PeerIsoRecordsTakenThroughAnsiAndBackSettle) {
+  RIDGEL_REQUIRE_DATA(dir, "peer-templates");
+  for (const std::string& file : peerRecordFiles(dir)) {
+    const size_t slash = file.rfind('/');
+    if (file.find("ansi", slash) != std::string::npos) continue;
+    SCOPED_TRACE(file);
+    std::vector<uint8_t> ansi;
+    std::vector<uint8_t> first;
+    ASSERT_EQ(RD_OK, convert(readAll(file), RD_TEMPLATE_ANSI, &ansi));
+    ASSERT_EQ(RD_OK, convert(ansi, RD_TEMPLATE_ISO, &first));
+    std::vector<uint8_t> bytes = first;
+    for (int pass = 2; pass <= 6; ++pass) {
+      ASSERT_EQ(RD_OK, convert(bytes, RD_TEMPLATE_ANSI, &ansi)) << pass;
+      ASSERT_EQ(RD_OK, convert(ansi, RD_TEMPLATE_ISO, &bytes)) << pass;
+      EXPECT_EQ(first, bytes) << "pass " << pass;
+    }
+  }
+}
+
 // The ISO and ANSI records extracted from DB1_B are the bytes extraction
 // wrote before reading learnt to keep them (db1b_record_checksums.h), and converting
 // them to their own format, once or eleven times, changes none of them.

@@ -2,7 +2,7 @@
 """What the tools do to the files they are told to write, one table of cases
 through match --scores: a device node or a FIFO is written and stays, and a full
 device fails the run with exit 1; an earlier file stays whole when the new
-content cannot be written (a file-size limit in the child, SIGXFSZ ignored) or
+content cannot be written (a file-size limit in the child, SIGXFSZ ignored or not) or
 when SIGINT, SIGTERM or SIGHUP ends the tool at the rename (strace fails the
 rename and sends the signal), and no new file is left; it is replaced, with its
 permissions, when it can; a read-only file is refused and stays (as a user
@@ -65,6 +65,12 @@ def write(path, data):
 def size_limited():
     # The new content cannot be written whole; the write fails instead of killing the tool.
     signal.signal(signal.SIGXFSZ, signal.SIG_IGN)
+    resource.setrlimit(resource.RLIMIT_FSIZE, (16, 16))
+
+
+def size_limited_by_signal():
+    # As under a shell's ulimit -f: the tool is ended by SIGXFSZ in the middle of its write.
+    signal.signal(signal.SIGXFSZ, signal.SIG_DFL)
     resource.setrlimit(resource.RLIMIT_FSIZE, (16, 16))
 
 
@@ -331,6 +337,8 @@ CASES = [
     Case('a FIFO is written and stays', make_fifo, check_fifo),
     Case('an earlier file stays whole under a file-size limit', make_earlier, check_earlier_kept, 1,
          r'^ridgel-eval match: cannot write .*scores\.csv: File too large$', size_limited),
+    Case('SIGXFSZ under a file-size limit: the target stays whole, no new file is left', make_earlier,
+         check_earlier_kept, -signal.SIGXFSZ, preexec=size_limited_by_signal),
     Case('an earlier file is replaced, keeping its permissions', make_earlier, check_replaced),
     Case('a new file gets the usual permissions', make_new, check_new, preexec=usual_umask),
     Case('a link stays and its file gets the content', make_link, check_link),

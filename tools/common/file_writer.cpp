@@ -18,7 +18,7 @@
 
 namespace ridgel::tools {
 
-// The files removed when SIGINT, SIGTERM or SIGHUP ends the tool, one slot
+// The files removed when a signal ends the tool, one slot
 // per file armed (one per worker thread writing, at most). The handler only
 // reads the slots and calls unlink, both safe in a signal handler.
 struct RemovedOnSignal::Slot {
@@ -43,11 +43,13 @@ extern "C" void removeArmedFilesAndDie(int signalNumber) {
 }
 
 // Installs the handler for the signals that end a tool and that it does not
-// ignore (a tool started by nohup keeps ignoring SIGHUP).
+// ignore (a tool started by nohup keeps ignoring SIGHUP): the user's, and
+// those a write itself can bring, a file-size limit (ulimit -f) or a closed
+// pipe on standard output while another thread writes a file.
 void catchEndingSignals() {
   static std::once_flag once;
   std::call_once(once, [] {
-    const int signals[] = {SIGINT, SIGTERM, SIGHUP};
+    const int signals[] = {SIGINT, SIGTERM, SIGHUP, SIGXFSZ, SIGPIPE};
     struct sigaction action;
     std::memset(&action, 0, sizeof action);
     action.sa_handler = removeArmedFilesAndDie;

@@ -19,8 +19,9 @@ namespace ridgel::tools {
 //   the user may not write is refused ("Permission denied") and left as it
 //   is. Otherwise its new content goes to a new file beside it, with the
 //   earlier file's owner, group and permissions, renamed over it once whole:
-//   a failed or interrupted write (SIGINT, SIGTERM, SIGHUP) leaves the
-//   earlier file whole and no new file behind.
+//   a failed or interrupted write (SIGINT, SIGTERM, SIGHUP; SIGXFSZ or
+//   SIGPIPE where they end the tool) leaves the earlier file whole and no
+//   new file behind.
 // - Where that would not keep the file what it is (it has other hard links,
 //   the new file cannot be made beside it or be given its owner, the rename
 //   is refused, as over a bind-mounted file), the file is rewritten in place,
@@ -32,7 +33,7 @@ namespace ridgel::tools {
 bool writeFileBytes(const std::string& path, const std::uint8_t* data, std::size_t size, std::string* error);
 
 // A file of the tool's own (a new file not yet renamed, the demo's capture
-// image) that is removed if SIGINT, SIGTERM or SIGHUP ends the tool while it
+// image) that is removed if one of those signals ends the tool while it
 // is armed. The signals' default action follows; a signal the tool was
 // started ignoring stays ignored.
 class RemovedOnSignal {

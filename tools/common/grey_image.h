@@ -24,8 +24,11 @@ struct GreyImage {
 
 // Largest width or height accepted from a file.
 constexpr int kMaxImageSide = 16384;
-// Largest image file read.
-constexpr std::size_t kMaxImageFileBytes = 256u << 20;
+// Largest image file read: an image of the largest sides with room for its
+// header (a BMP's palette, a PGM's comments).
+constexpr std::size_t kMaxImageFileBytes = 257u << 20;
+static_assert(kMaxImageFileBytes >= static_cast<std::size_t>(kMaxImageSide) * kMaxImageSide + (64u << 10),
+              "an image of the largest sides is read whole");
 
 // Decodes a binary PGM (P5, maxval 1..255; values are scaled to 0..255).
 bool decodePgm(const std::uint8_t* data, std::size_t size, GreyImage* out, std::string* error);

@@ -61,11 +61,14 @@ inline uint8_t isoAngleByte(int angle) {
   const int turned = normaliseDegrees(angle + kHalfTurn);
   return static_cast<uint8_t>(turned * kIsoAngleSteps / kDegreesPerTurn);
 }
-// An ISO byte reads back as the smallest whole degree that isoAngleByte
-// turns into the same byte (rounded up from byte x 360 / 256, at most one
-// degree above it), so a record read and written again keeps its bytes.
+// An ISO byte reads back as the largest whole degree that isoAngleByte
+// turns into the same byte (below (byte + 1) x 360 / 256, at most one
+// degree above the smallest), so a record read and written again keeps its
+// bytes. The largest, not the smallest: ANSI keeps even degrees, rounding
+// down, and an ISO record taken through ANSI and back must not lose a step
+// on every pass.
 inline int isoAngleDegrees(uint8_t byte) {
-  const int turned = (byte * kDegreesPerTurn + kIsoAngleSteps - 1) / kIsoAngleSteps;
+  const int turned = ((byte + 1) * kDegreesPerTurn + kIsoAngleSteps - 1) / kIsoAngleSteps - 1;
   return (turned + kHalfTurn) % kDegreesPerTurn;
 }
 inline uint8_t ansiAngleByte(int angle) {

@@ -199,11 +199,11 @@ TEST(FingerRecordReader, CoresAndDeltasGrowTheMinutiaArray) {
   EXPECT_EQ(t.minutiae[1].type, kMinutiaCore);
   EXPECT_EQ(t.minutiae[63].x, 62);
   EXPECT_EQ(t.minutiae[63].y, 7);
-  EXPECT_EQ(t.minutiae[63].angle, 270);  // byte 64 -> 90 + 180
+  EXPECT_EQ(t.minutiae[63].angle, 271);  // byte 64 (90 to 91.4 degrees) -> 91 + 180
   EXPECT_EQ(t.minutiae[64].type, kMinutiaDelta);
   EXPECT_EQ(t.minutiae[64].x, 1);
   EXPECT_EQ(t.minutiae[126].y, 62);
-  EXPECT_EQ(t.minutiae[126].angle, 0);  // byte 128 -> 180 + 180
+  EXPECT_EQ(t.minutiae[126].angle, 1);  // byte 128 -> 181 + 180
 }
 
 // Random damage to written records: every outcome is allowed but a crash or

@@ -197,9 +197,10 @@ TEST(FingerRecordWriter, AnsiRoundTripMakesCoresEndingsAndAnglesEven) {
 }
 
 // An angle byte reads back as a degree that writes the same byte (for ISO
-// the smallest one), so a template angle comes back at most one degree
-// below itself and a record read and written again keeps its bytes, pass
-// after pass.
+// the largest one), so a template angle comes back within one degree of
+// itself and a record read and written again keeps its bytes, pass after
+// pass; an ISO record taken through ANSI and back settles after one pass,
+// an ANSI record taken through ISO and back keeps its bytes.
 TEST(FingerRecordWriter, RecordsReadAndWrittenAgainKeepTheirBytes) {
   using finger_record::ansiAngleByte;
   using finger_record::ansiAngleDegrees;
@@ -208,13 +209,25 @@ TEST(FingerRecordWriter, RecordsReadAndWrittenAgainKeepTheirBytes) {
   for (int b = 0; b < 256; ++b) {
     const int degrees = isoAngleDegrees(static_cast<uint8_t>(b));
     EXPECT_EQ(isoAngleByte(degrees), b) << b;
-    EXPECT_NE(isoAngleByte(degrees - 1), b) << b;
+    EXPECT_NE(isoAngleByte(degrees + 1), b) << b;
   }
   for (int b = 0; b < 180; ++b) {
     EXPECT_EQ(ansiAngleByte(ansiAngleDegrees(static_cast<uint8_t>(b))), b) << b;
   }
   for (int a = 0; a < 360; ++a) {
-    EXPECT_LE((a - isoAngleDegrees(isoAngleByte(a)) + 360) % 360, 1) << a;
+    EXPECT_LE((isoAngleDegrees(isoAngleByte(a)) - a + 360) % 360, 1) << a;
+  }
+  const auto throughAnsi = [&](int b) {
+    return isoAngleByte(ansiAngleDegrees(ansiAngleByte(isoAngleDegrees(static_cast<uint8_t>(b)))));
+  };
+  for (int b = 0; b < 256; ++b) {
+    const int once = throughAnsi(b);
+    EXPECT_EQ(throughAnsi(once), once) << b;
+    EXPECT_LE(std::abs(once - b), 1) << b;
+  }
+  for (int b = 0; b < 180; ++b) {
+    const int iso = isoAngleByte(ansiAngleDegrees(static_cast<uint8_t>(b)));
+    EXPECT_EQ(ansiAngleByte(isoAngleDegrees(static_cast<uint8_t>(iso))), b) << b;
   }
 
   std::vector<MinutiaSpec> listed;
