@@ -302,22 +302,27 @@ bool decodeBmp(const std::uint8_t* data, std::size_t size, GreyImage* out, std::
   return true;
 }
 
-bool readImageFileBytes(const std::string& path, std::vector<std::uint8_t>* out, std::string* error) {
-  // The header is looked at once this much of the file is at hand.
-  constexpr std::size_t kHeaderBytes = 64u << 10;
+namespace {
+
+// Reads a whole file of at most maxBytes. With checkImage, the image header
+// is looked at once its first 64 KiB are at hand, and a file it refuses is
+// not read on.
+bool readBounded(const std::string& path, std::size_t maxBytes, bool checkImage, std::vector<std::uint8_t>* out,
+                 std::string* error) {
+  constexpr std::size_t kChunkBytes = 64u << 10;
   std::unique_ptr<std::FILE, int (*)(std::FILE*)> f(std::fopen(path.c_str(), "rb"), std::fclose);
   if (!f) return fail(error, "cannot open " + path + ": " + systemErrorText(errno));
   std::vector<std::uint8_t> bytes;
-  std::vector<std::uint8_t> chunk(kHeaderBytes);
-  bool headerChecked = false;
+  std::vector<std::uint8_t> chunk(kChunkBytes);
+  bool headerChecked = !checkImage;
   for (;;) {
     const std::size_t n = std::fread(chunk.data(), 1, chunk.size(), f.get());
     if (n == 0) break;
-    if (bytes.size() + n > kMaxImageFileBytes) {
-      return fail(error, path + " is larger than the tool accepts (" + sizeText(kMaxImageFileBytes) + " at most)");
+    if (bytes.size() + n > maxBytes) {
+      return fail(error, path + " is larger than the tool accepts (" + sizeText(maxBytes) + " at most)");
     }
     bytes.insert(bytes.end(), chunk.begin(), chunk.begin() + static_cast<std::ptrdiff_t>(n));
-    if (!headerChecked && bytes.size() >= kHeaderBytes) {
+    if (!headerChecked && bytes.size() >= kChunkBytes) {
       headerChecked = true;
       std::string why;
       if (checkImageHeader(bytes, &why) == HeaderRead::kRefused) return fail(error, path + ": " + why);
@@ -328,23 +333,15 @@ bool readImageFileBytes(const std::string& path, std::vector<std::uint8_t>* out,
   return true;
 }
 
+}  // namespace
+
+bool readImageFileBytes(const std::string& path, std::vector<std::uint8_t>* out, std::string* error) {
+  return readBounded(path, kMaxImageFileBytes, true, out, error);
+}
+
 bool readFileBytes(const std::string& path, std::size_t maxBytes, std::vector<std::uint8_t>* out,
                    std::string* error) {
-  std::unique_ptr<std::FILE, int (*)(std::FILE*)> f(std::fopen(path.c_str(), "rb"), std::fclose);
-  if (!f) return fail(error, "cannot open " + path + ": " + systemErrorText(errno));
-  std::vector<std::uint8_t> bytes;
-  std::uint8_t chunk[65536];
-  for (;;) {
-    const std::size_t n = std::fread(chunk, 1, sizeof chunk, f.get());
-    if (n == 0) break;
-    if (bytes.size() + n > maxBytes) {
-      return fail(error, path + " is larger than the tool accepts (" + sizeText(maxBytes) + " at most)");
-    }
-    bytes.insert(bytes.end(), chunk, chunk + n);
-  }
-  if (std::ferror(f.get())) return fail(error, "cannot read " + path + ": " + systemErrorText(errno));
-  *out = std::move(bytes);
-  return true;
+  return readBounded(path, maxBytes, false, out, error);
 }
 
 bool looksLikeImage(const std::vector<std::uint8_t>& bytes) {

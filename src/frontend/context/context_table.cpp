@@ -27,27 +27,30 @@ ContextTable& contextTable() {
 }
 
 std::unique_ptr<RidgelContextBase> ContextTable::makeContext() const {
-  if (factory_ != nullptr) return factory_();
-  return std::make_unique<RidgelContext>();
+  try {
+    if (factory_ != nullptr) return factory_();
+    return std::make_unique<RidgelContext>();
+  } catch (...) {
+    return nullptr;
+  }
 }
 
-int ContextTable::makeReadyContext(std::unique_ptr<RidgelContextBase>* context) const {
+// A context's initialize answers failures with codes; anything it throws
+// counts as a failure to allocate.
+int ContextTable::initializeContext(RidgelContextBase* context) {
   try {
-    *context = makeContext();
+    return context->initialize();
   } catch (...) {
     return -7;
   }
-  if (*context == nullptr) return -7;
-  const int result = (*context)->initialize();
-  if (result < 0) context->reset();
-  return result;
 }
 
 int ContextTable::initialize() {
   if (initialized()) return -1;
   // Slot 0 is filled without its mutex: the table is not published yet.
-  std::unique_ptr<RidgelContextBase> context;
-  const int result = makeReadyContext(&context);
+  std::unique_ptr<RidgelContextBase> context = makeContext();
+  if (context == nullptr) return -7;
+  const int result = initializeContext(context.get());
   if (result < 0) return result;
   slots_[0].store(context.release(), std::memory_order_release);
   initialized_.store(true, std::memory_order_release);
@@ -60,24 +63,14 @@ int ContextTable::createContext(int* id) {
     std::lock_guard<std::mutex> guard(mutexes_[i]);
     if (slots_[i].load(std::memory_order_relaxed) != nullptr) continue;  // taken meanwhile
     *id = i;
-    std::unique_ptr<RidgelContextBase> context;
-    try {
-      context = makeContext();
-    } catch (...) {
-      return -7;
-    }
+    std::unique_ptr<RidgelContextBase> context = makeContext();
     if (context == nullptr) return -7;
     // The slot is taken before the long initialisation, with its mutex held:
     // a creation on another thread passes over it at its first look and
     // initialises its own context meanwhile, and a call on this id waits.
     RidgelContextBase* const placed = context.release();
     slots_[i].store(placed, std::memory_order_release);
-    int result = -7;
-    try {
-      result = placed->initialize();
-    } catch (...) {
-      result = -7;
-    }
+    const int result = initializeContext(placed);
     if (result < 0) delete slots_[i].exchange(nullptr, std::memory_order_acq_rel);
     return result;
   }

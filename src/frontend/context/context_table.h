@@ -49,10 +49,10 @@ class ContextTable {
   void TEST_setFactory(ContextFactory factory) { factory_ = factory; }
 
  private:
+  // A new, uninitialised context; null when it cannot be made.
   std::unique_ptr<RidgelContextBase> makeContext() const;
-  // Makes a context and initialises it. Returns the initialise result, or -7
-  // when the context cannot be made; on a negative result *context is null.
-  int makeReadyContext(std::unique_ptr<RidgelContextBase>* context) const;
+  // The context's initialize result; -7 when it throws.
+  static int initializeContext(RidgelContextBase* context);
   void deleteAllSlots();
 
   std::atomic<bool> initialized_{false};
