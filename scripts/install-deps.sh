@@ -5,9 +5,11 @@
 #   scripts/install-deps.sh --windows   also the mingw-w64 cross compilers, wine
 #                                       (32- and 64-bit) and Xvfb for the
 #                                       Windows DLLs under windows/
-# It first asks dpkg what is missing: when nothing is, it exits 0 at once,
-# also for a user without root or sudo. Only what is missing is installed,
-# as root or through sudo. When another package manager run holds apt's or
+# It first asks dpkg what is missing: when nothing is, it says so and exits 0
+# at once, also for a user without root or sudo. Only what is missing is
+# installed, as root or through sudo. Where it cannot install (not root, and
+# sudo absent or refusing), it names what is missing and the command for an
+# administrator, and exits 1. When another package manager run holds apt's or
 # dpkg's locks, it says so and waits up to 5 minutes for them.
 set -euo pipefail
 
@@ -51,14 +53,12 @@ for p in "${packages[@]}"; do
 done
 
 if [ ${#missing[@]} -eq 0 ] && [ "$need_arch" -eq 0 ]; then
+  echo "install-deps.sh: nothing to install; every package needed is installed"
   exit 0
 fi
 
-if [ "$(id -u)" -eq 0 ]; then
-  sudo_cmd=()
-elif command -v sudo >/dev/null 2>&1; then
-  sudo_cmd=(sudo)
-else
+# cannot_install REASON: names what is missing and what an administrator runs.
+cannot_install() {
   {
     if [ "$need_arch" -eq 1 ]; then
       echo "install-deps.sh: the i386 architecture is not enabled (wine32 needs it)"
@@ -66,7 +66,8 @@ else
     if [ ${#missing[@]} -gt 0 ]; then
       echo "install-deps.sh: these packages are missing: ${missing[*]}"
     fi
-    echo "install-deps.sh: run this script as root or install sudo, or have an administrator run:"
+    echo "install-deps.sh: cannot install: $1."
+    echo "install-deps.sh: run this script as root or through sudo, or have an administrator run:"
     if [ "$need_arch" -eq 1 ]; then
       echo "  dpkg --add-architecture i386"
     fi
@@ -77,6 +78,21 @@ else
     fi
   } >&2
   exit 1
+}
+
+# sudo is asked first without a password; it may ask for one only where it
+# has a terminal to ask on (it reads the password from /dev/tty).
+if [ "$(id -u)" -eq 0 ]; then
+  sudo_cmd=()
+elif ! command -v sudo >/dev/null 2>&1; then
+  cannot_install "not root, and sudo is not installed"
+elif sudo -n true 2>/dev/null; then
+  sudo_cmd=(sudo)
+elif (: </dev/tty) 2>/dev/null; then
+  sudo true || cannot_install "not root, and sudo refused"
+  sudo_cmd=(sudo)
+else
+  cannot_install "not root, and sudo refuses without a password (sudo -n true failed) and has no terminal to ask for one"
 fi
 
 if [ "$need_arch" -eq 1 ]; then

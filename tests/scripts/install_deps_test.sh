@@ -22,6 +22,7 @@ FAKE
 # sudo as a pass-through, for a run that is not root.
 cat >"$fake/sudo" <<'FAKE'
 #!/bin/sh
+[ "$1" = -n ] && shift
 exec "$@"
 FAKE
 
