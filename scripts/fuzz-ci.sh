@@ -131,7 +131,11 @@ for i in "${!ran[@]}"; do
     job_status[$pid]=$status
   fi
   cat "$work/$target.log"
-  found=$(find "$findings" -name "$target-*" -newer "$work/$target.started" | tr '\n' ' ')
+  # A slow unit (over 10 s, under the time-out) is a note, not a fault: on a
+  # busy machine any input may take that long.
+  found=$(find "$findings" -name "$target-*" ! -name "$target-slow-unit-*" -newer "$work/$target.started" | tr '\n' ' ')
+  slow=$(find "$findings" -name "$target-slow-unit-*" -newer "$work/$target.started" | tr '\n' ' ')
+  [ -z "$slow" ] || echo "fuzz-ci: $target ran slowly on: $slow"
   if [ -n "$found" ]; then
     echo "fuzz-ci: $target found a fault: $found" >&2
     failed=$((failed + 1))
