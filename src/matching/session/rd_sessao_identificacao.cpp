@@ -25,6 +25,7 @@ RdSessaoIdentificacao::RdSessaoIdentificacao(const ParametrosIdentificador* iden
   templateReferencia_ = std::make_unique<RdTemplate>(&limites_);
   templateConsulta_ = std::make_unique<RdTemplate>(&limites_);
   templateLeitura_ = std::make_unique<RdTemplate>(&limites_);
+  limitesLeitura_ = templateLeitura_->limits;
   paresSegundoEstagio_ = std::make_unique<ParesCorrespondentes>();
   gradeCurvas_ = std::make_unique<GradeCurvas>(limites_.maxY, limites_.maxX);
   logIdentificacao_ = &identificador_->logIdentificacao();
@@ -34,6 +35,13 @@ RdSessaoIdentificacao::RdSessaoIdentificacao(const ParametrosIdentificador* iden
 RdSessaoIdentificacao::~RdSessaoIdentificacao() = default;
 
 bool RdSessaoIdentificacao::le(RdTemplate& t, const unsigned char* bytes) const {
+  // A reader may raise the coordinate bounds to take a record of other
+  // software whose minutiae lie past them; that holds for that record only.
+  // Every read starts from the session's own bounds, so a template gets the
+  // same answer whatever the work buffer held before. The capacities stay:
+  // they are only the sizes of the arrays.
+  t.limits.maxX = limitesLeitura_.maxX;
+  t.limits.maxY = limitesLeitura_.maxY;
   if (t.deserializa(bytes) == nullptr) return false;
   // Records of other software may hold more minutiae than the matcher does:
   // it compares the best of them.

@@ -104,9 +104,10 @@ class RdSessaoIdentificacao {
                                        const int32_t* minuciasConsulta, int32_t quantidade);
 
  private:
-  // Reads bytes into t, keeping the maxMinutiae minutiae of highest record
-  // quality (with segments derived anew) when it holds more; false when no
-  // format reads them or the template still exceeds the matcher's limits.
+  // Reads bytes into t from the session's own coordinate bounds, keeping the
+  // maxMinutiae minutiae of highest record quality (with segments derived
+  // anew) when it holds more; false when no format reads them or the
+  // template still exceeds the matcher's limits.
   bool le(RdTemplate& t, const unsigned char* bytes) const;
   int32_t verificaTemplates(int32_t* pontos);
   int32_t identificaTemplate(int32_t* pontos);
@@ -125,6 +126,9 @@ class RdSessaoIdentificacao {
   ParametrosIdentificador parametrosIdentificacao_;
   ParametrosIdentificador parametrosVerificacao_;
   TemplateLimits limites_;
+  // The bounds the work buffers are built with (the limits, as the template
+  // clamps them); every read into a work buffer starts from them.
+  TemplateLimits limitesLeitura_;
   bool preparado_ = false;
   const ParesCorrespondentes* paresExportados_ = nullptr;
   int32_t bonusSegundoEstagio_ = 0;
