@@ -79,21 +79,21 @@ TEST(Format2, ReadsStoredRecordsAsEndingsOnTheirOriginsGrid) {
 }
 
 TEST(Format2, RewritesKeepTheirBytesAfterTheFirstPass) {
-  // Odd and even positions; a minutia on the frame's left edge; two that
-  // share one grid point once halved; odd angles, 359 and a loaded 360.
-  auto t = makeTemplate({{101, 131, 1, 31},
-                         {0, 200, 2, 359},
-                         {103, 130, 1, 45},
-                         {104, 131, 2, 46},
-                         {257, 64, 1, 360},
-                         {388, 373, 2, 1},
-                         {210, 301, 1, 180},
-                         {33, 77, 2, 271}},
+  // Even x and odd y around an even mean, one even y, a minutia on the
+  // frame's left edge; odd angles, 359 and a loaded 360. Halved from the
+  // mean position - 255 these would come back one pixel further left and up
+  // on every pass, and the one at x = 0 would leave the frame.
+  auto t = makeTemplate({{0, 51, 1, 31},
+                         {100, 61, 2, 359},
+                         {104, 130, 1, 360},
+                         {130, 71, 2, 1},
+                         {132, 201, 1, 180},
+                         {66, 81, 2, 271}},
                         {{0, 1}});
   const std::vector<uint8_t> first = serialize(*t, kFormat2);
-  ASSERT_EQ(first.size(), 8u + 3 * 8);
+  ASSERT_EQ(first.size(), 8u + 3 * 6);
   EXPECT_EQ(std::vector<uint8_t>(first.begin() + 3, first.begin() + 7),
-            hexBytes("00 00 40 00"));  // origin (0, 64): the smallest x and y
+            hexBytes("00 00 33 00"));  // origin (0, 51): the smallest x and y
   for (const int via : {kFormat1, kFormat2, kFormat3, kFormatClassic, kFormatIso, kFormatAnsi}) {
     SCOPED_TRACE(via);
     std::vector<uint8_t> bytes = first;
