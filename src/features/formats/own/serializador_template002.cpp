@@ -1,7 +1,7 @@
 // Format 2, little-endian, length 8 + 3e: minutiae only, relative to an origin.
 //   A7 FF 02 | i16 x0 | i16 y0 | u8 e | e x (u8 (x-x0)/2, u8 (y-y0)/2, u8 angle/2)
 // The writer takes the smallest x and y of the minutiae it writes as the
-// origin; the reader takes any origin.
+// origin (see serializa); the reader takes any origin.
 // The writer shrinks the record to the caller's buffer; segments are derived
 // again when the record is read.
 #include "features/formats/own/serializador_template002.h"
@@ -37,6 +37,8 @@ struct Window {
   int64_t x0 = 0;
   int64_t y0 = 0;
   int count = 0;  // minutiae inside
+  int minX = 0;   // smallest x and y of the minutiae inside
+  int minY = 0;
 
   bool holds(const Minutia& m) const {
     if (whole) return true;
@@ -66,7 +68,13 @@ bool windowOf(const RdTemplate& t, Window* w) {
   if (!fitsI16(w->x0) || !fitsI16(w->y0)) return false;
   w->whole = maxX - minX <= kWindowSpan && maxY - minY <= kWindowSpan;
   w->count = 0;
-  for (int i = 0; i < n; ++i) w->count += w->holds(t.minutiae[i]) ? 1 : 0;
+  for (int i = 0; i < n; ++i) {
+    const Minutia& m = t.minutiae[i];
+    if (!w->holds(m)) continue;
+    w->minX = w->count == 0 ? m.x : std::min<int>(w->minX, m.x);
+    w->minY = w->count == 0 ? m.y : std::min<int>(w->minY, m.y);
+    ++w->count;
+  }
   return true;
 }
 
@@ -128,15 +136,20 @@ unsigned char* SerializadorTemplate002::serializa(const RdTemplate* t, unsigned 
   }
   if (k != e) return nullptr;
 
-  // The origin is the smallest x and the smallest y of the written minutiae:
-  // every offset lies in 0..509, and a record read back (each minutia on an
-  // even offset from that corner, the corner itself held) gets the same
-  // origin and the same entries when it is written again.
+  // The origin is the smallest x and the smallest y of the written minutiae,
+  // moved back one pixel where needed to keep the parity of the window's
+  // smallest x and y, so that a record shrunk to a small buffer holds the
+  // very positions the whole record would. Every offset lies in 0..509, and
+  // a record read back (each minutia on an even offset from the origin, the
+  // origin itself held) gets the same origin and the same entries when it
+  // is written again.
   int x0 = t->minutiae[picked[0]].x, y0 = t->minutiae[picked[0]].y;
   for (int j = 1; j < e; ++j) {
     x0 = std::min<int>(x0, t->minutiae[picked[j]].x);
     y0 = std::min<int>(y0, t->minutiae[picked[j]].y);
   }
+  x0 -= (x0 - window.minX) & 1;
+  y0 -= (y0 - window.minY) & 1;
 
   ByteWriter wr(out, length);
   own_format::writeHeader(wr, kVersion);
