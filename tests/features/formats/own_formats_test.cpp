@@ -81,8 +81,8 @@ TEST(Format2, ReadsStoredRecordsAsEndingsOnTheirOriginsGrid) {
 TEST(Format2, RewritesKeepTheirBytesAfterTheFirstPass) {
   // Even x and odd y around an even mean, one even y, a minutia on the
   // frame's left edge; odd angles, 359 and a loaded 360. Halved from the
-  // mean position - 255 these would come back one pixel further left and up
-  // on every pass, and the one at x = 0 would leave the frame.
+  // mean position - 255 alone these would come back one pixel further left
+  // and up on every pass, and the one at x = 0 would leave the frame.
   auto t = makeTemplate({{0, 51, 1, 31},
                          {100, 61, 2, 359},
                          {104, 130, 1, 360},
@@ -93,7 +93,8 @@ TEST(Format2, RewritesKeepTheirBytesAfterTheFirstPass) {
   const std::vector<uint8_t> first = serialize(*t, kFormat2);
   ASSERT_EQ(first.size(), 8u + 3 * 6);
   EXPECT_EQ(std::vector<uint8_t>(first.begin() + 3, first.begin() + 7),
-            hexBytes("00 00 33 00"));  // origin (0, 51): the smallest x and y
+            hexBytes("00 00 32 00"));  // origin (0, 50): the smallest x and y,
+                                       // y on the mean corner's grid
   for (const int via : {kFormat1, kFormat2, kFormat3, kFormatClassic, kFormatIso, kFormatAnsi}) {
     SCOPED_TRACE(via);
     std::vector<uint8_t> bytes = first;
@@ -142,15 +143,15 @@ TEST(Format2, SamplesExactlyTheEntriesTheBufferHolds) {
 
 TEST(Format2, LeavesOutMinutiaeOutsideTheWindow) {
   // Mean x 250, window corner -5: the minutia at x = 700 lies 705 pixels
-  // right of it, outside the 509-pixel window; the origin is then the
-  // smallest x of the others.
+  // right of it, outside the 509-pixel window. The others are stored on
+  // the corner's grid of odd x, so they come back at x = 99.
   auto t = makeTemplate({{100, 100, 1, 0}, {100, 110, 1, 0}, {100, 120, 1, 0}, {700, 100, 1, 0}});
   std::vector<uint8_t> out = serialize(*t, kFormat2);
   ASSERT_EQ(out.size(), 8u + 3 * 3);
   RdTemplate back;
   ASSERT_TRUE(deserialize(back, out));
   ASSERT_EQ(back.minutiaCount, 3);
-  for (int i = 0; i < 3; ++i) EXPECT_EQ(back.minutiae[i].x, 100);
+  for (int i = 0; i < 3; ++i) EXPECT_EQ(back.minutiae[i].x, 99);
 }
 
 TEST(Format2, WriterRefusesWhatCannotBeRead) {

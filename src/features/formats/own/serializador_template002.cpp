@@ -1,7 +1,8 @@
 // Format 2, little-endian, length 8 + 3e: minutiae only, relative to an origin.
 //   A7 FF 02 | i16 x0 | i16 y0 | u8 e | e x (u8 (x-x0)/2, u8 (y-y0)/2, u8 angle/2)
-// The writer takes the smallest x and y of the minutiae it writes as the
-// origin (see serializa); the reader takes any origin.
+// The writer takes the smallest x and y of the minutiae it writes, on the
+// grid of the mean position - 255, as the origin (see serializa); the reader
+// takes any origin.
 // The writer shrinks the record to the caller's buffer; segments are derived
 // again when the record is read.
 #include "features/formats/own/serializador_template002.h"
@@ -28,17 +29,20 @@ bool fitsI16(int64_t v) {
   return v >= std::numeric_limits<int16_t>::min() && v <= std::numeric_limits<int16_t>::max();
 }
 
-// Which minutiae a record can hold. When the whole template fits in a box
-// 509 pixels wide and high, every minutia; otherwise those within 509 pixels
-// right of and below the mean position - 255. A record read back fits such a
-// box, so writing it again picks the same minutiae.
+// Which minutiae a record can hold, and the grid of even offsets their
+// positions are stored on. A fresh template: the minutiae within 509 pixels
+// right of and below the mean position - 255, on that corner's grid. A
+// template whose minutiae already lie on one grid (every x of one parity,
+// every y of one parity) inside a box 509 pixels wide and high, as every
+// record read back does: all of them, on their own grid, so writing it again
+// picks the same minutiae at the same positions.
 struct Window {
   bool whole = false;
   int64_t x0 = 0;
   int64_t y0 = 0;
+  int64_t gridX = 0;  // a position on the grid the record is stored on
+  int64_t gridY = 0;
   int count = 0;  // minutiae inside
-  int minX = 0;   // smallest x and y of the minutiae inside
-  int minY = 0;
 
   bool holds(const Minutia& m) const {
     if (whole) return true;
@@ -52,8 +56,9 @@ bool windowOf(const RdTemplate& t, Window* w) {
   const int n = t.minutiaCount;
   if (n <= 0) return false;
   int64_t sumX = 0, sumY = 0;
-  int minX = t.minutiae[0].x, maxX = minX;
-  int minY = t.minutiae[0].y, maxY = minY;
+  const int firstX = t.minutiae[0].x, firstY = t.minutiae[0].y;
+  int minX = firstX, maxX = firstX, minY = firstY, maxY = firstY;
+  bool oneGrid = true;
   for (int i = 0; i < n; ++i) {
     const Minutia& m = t.minutiae[i];
     sumX += m.x;
@@ -62,19 +67,16 @@ bool windowOf(const RdTemplate& t, Window* w) {
     maxX = std::max<int>(maxX, m.x);
     minY = std::min<int>(minY, m.y);
     maxY = std::max<int>(maxY, m.y);
+    oneGrid = oneGrid && ((m.x - firstX) & 1) == 0 && ((m.y - firstY) & 1) == 0;
   }
   w->x0 = sumX / n - kOriginOffset;
   w->y0 = sumY / n - kOriginOffset;
   if (!fitsI16(w->x0) || !fitsI16(w->y0)) return false;
-  w->whole = maxX - minX <= kWindowSpan && maxY - minY <= kWindowSpan;
+  w->whole = oneGrid && maxX - minX <= kWindowSpan && maxY - minY <= kWindowSpan;
+  w->gridX = w->whole ? minX : w->x0;
+  w->gridY = w->whole ? minY : w->y0;
   w->count = 0;
-  for (int i = 0; i < n; ++i) {
-    const Minutia& m = t.minutiae[i];
-    if (!w->holds(m)) continue;
-    w->minX = w->count == 0 ? m.x : std::min<int>(w->minX, m.x);
-    w->minY = w->count == 0 ? m.y : std::min<int>(w->minY, m.y);
-    ++w->count;
-  }
+  for (int i = 0; i < n; ++i) w->count += w->holds(t.minutiae[i]) ? 1 : 0;
   return true;
 }
 
@@ -137,19 +139,21 @@ unsigned char* SerializadorTemplate002::serializa(const RdTemplate* t, unsigned 
   if (k != e) return nullptr;
 
   // The origin is the smallest x and the smallest y of the written minutiae,
-  // moved back one pixel where needed to keep the parity of the window's
-  // smallest x and y, so that a record shrunk to a small buffer holds the
-  // very positions the whole record would. Every offset lies in 0..509, and
-  // a record read back (each minutia on an even offset from the origin, the
-  // origin itself held) gets the same origin and the same entries when it
-  // is written again.
+  // moved back one pixel where needed onto the window's grid: a fresh
+  // template's minutiae read back where the mean corner would put them, and
+  // a record shrunk to a small buffer holds the very positions the whole
+  // record would. Every offset lies in 0..509, and a record read back (each
+  // minutia on an even offset from the origin, the origin itself held) gets
+  // the same origin and the same entries when it is written again.
   int x0 = t->minutiae[picked[0]].x, y0 = t->minutiae[picked[0]].y;
   for (int j = 1; j < e; ++j) {
     x0 = std::min<int>(x0, t->minutiae[picked[j]].x);
     y0 = std::min<int>(y0, t->minutiae[picked[j]].y);
   }
-  x0 -= (x0 - window.minX) & 1;
-  y0 -= (y0 - window.minY) & 1;
+  // A minutia on the frame's first row or column keeps its position rather
+  // than come back one pixel outside the frame.
+  if (x0 != 0) x0 -= (x0 - window.gridX) & 1;
+  if (y0 != 0) y0 -= (y0 - window.gridY) & 1;
 
   ByteWriter wr(out, length);
   own_format::writeHeader(wr, kVersion);
