@@ -3,6 +3,7 @@
 // template the format cannot hold at any size refused with a code of its own
 // (RdConvertTemplate and RdExtractEx alike).
 #include <algorithm>
+#include <array>
 #include <cmath>
 #include <cstddef>
 #include <cstdint>
@@ -174,11 +175,22 @@ TEST_F(TemplateWriteCodesTest, ExtractionOfAPrintTooSmallOnlyWhenABiggerBufferSu
   }
 }
 
+// The entries of a format-2 record as the reader places them: x, y, angle.
+std::vector<std::array<int, 3>> format2Entries(const std::vector<unsigned char>& record) {
+  const int x0 = int16_t(record[3] | record[4] << 8);
+  const int y0 = int16_t(record[5] | record[6] << 8);
+  std::vector<std::array<int, 3>> entries;
+  for (size_t at = 8; at + 3 <= record.size(); at += 3) {
+    entries.push_back({x0 + 2 * record[at], y0 + 2 * record[at + 1], 2 * record[at + 2]});
+  }
+  return entries;
+}
+
 // Format 2 fits itself to the capacity, through extraction and conversion
 // alike: a record written into a buffer too short for every minutia holds
-// as many entries as fit, picked from the whole record's entries in their
-// order with the first always kept, and it is a record that reads back and
-// verifies.
+// as many entries as fit, picked from the whole record's minutiae (at the
+// very positions) in their order with the first always kept, and it is a
+// record that reads back and verifies.
 TEST_F(TemplateWriteCodesTest, Format2FitsItselfToTheCapacity) {
   RIDGEL_REQUIRE_DATA(path, "fvc2002/DB1_B/102_1.pgm");
   RIDGEL_REQUIRE_DATA(otherPath, "fvc2002/DB1_B/102_2.pgm");
@@ -213,20 +225,16 @@ TEST_F(TemplateWriteCodesTest, Format2FitsItselfToTheCapacity) {
       std::vector<unsigned char> part;
       ASSERT_GE(writeFormat2(full, format1, 8 + 3 * kept + 2, &written, &part), 0);
       ASSERT_EQ(8 + 3 * kept, written);
-      EXPECT_TRUE(std::equal(whole.begin(), whole.begin() + 7, part.begin()))
-          << "magic, version and origin";
+      EXPECT_TRUE(std::equal(whole.begin(), whole.begin() + 3, part.begin())) << "magic, version";
       EXPECT_EQ(kept, part[7]);
-      EXPECT_TRUE(std::equal(whole.begin() + 8, whole.begin() + 11, part.begin() + 8))
-          << "the first entry is kept";
-      size_t from = 8;
-      for (size_t at = 8; at < part.size(); at += 3) {
-        while (from < whole.size() && !std::equal(part.begin() + ptrdiff_t(at),
-                                                  part.begin() + ptrdiff_t(at) + 3,
-                                                  whole.begin() + ptrdiff_t(from))) {
-          from += 3;
-        }
-        ASSERT_LT(from, whole.size()) << "entry " << (at - 8) / 3 << " is one of the whole's";
-        from += 3;
+      const std::vector<std::array<int, 3>> wholeEntries = format2Entries(whole);
+      const std::vector<std::array<int, 3>> partEntries = format2Entries(part);
+      EXPECT_EQ(wholeEntries[0], partEntries[0]) << "the first entry is kept";
+      size_t from = 0;
+      for (size_t at = 0; at < partEntries.size(); ++at) {
+        while (from < wholeEntries.size() && wholeEntries[from] != partEntries[at]) ++from;
+        ASSERT_LT(from, wholeEntries.size()) << "entry " << at << " is one of the whole's";
+        ++from;
       }
       int isoLength = 0;
       EXPECT_EQ(RD_OK, convert(part, RD_TEMPLATE_ISO, kLargeBuffer, &isoLength)) << "it reads";

@@ -18,6 +18,10 @@ using test::serialize;
 
 const char kFormat1Example[] =
     "a7 ff 01 02 64 00 78 00 01 1e 00 8c 00 5a 00 02 c8 00 01 00 00 01";
+// The example template in format 2: origin at its smallest x and y.
+const char kFormat2Written[] = "a7 ff 02 64 00 5a 00 02 00 0f 0f 14 00 64";
+// The same template as earlier writers stored it, with the origin at the
+// mean position - 255; such records stay readable as they are.
 const char kFormat2Example[] = "a7 ff 02 79 ff 6a ff 02 75 87 0f 89 78 64";
 
 std::unique_ptr<RdTemplate> exampleTemplate() {
@@ -50,15 +54,67 @@ TEST(Format1, ReadsWorkedExampleAndRecomputesSegments) {
 
 TEST(Format2, WritesWorkedExample) {
   auto t = exampleTemplate();
-  EXPECT_EQ(serialize(*t, kFormat2), hexBytes(kFormat2Example));
+  EXPECT_EQ(serialize(*t, kFormat2), hexBytes(kFormat2Written));
 }
 
-TEST(Format2, ReadsWorkedExampleAsEndingsOnEvenGrid) {
+TEST(Format2, ReadsStoredRecordsAsEndingsOnTheirOriginsGrid) {
   RdTemplate t;
-  ASSERT_TRUE(deserialize(t, hexBytes(kFormat2Example)));
+  ASSERT_TRUE(deserialize(t, hexBytes(kFormat2Written)));
   ASSERT_EQ(t.minutiaCount, 2);
-  expectMinutia(t.minutiae[0], 99, 120, 1, 30);
-  expectMinutia(t.minutiae[1], 139, 90, 1, 200);
+  expectMinutia(t.minutiae[0], 100, 120, 1, 30);
+  expectMinutia(t.minutiae[1], 140, 90, 1, 200);
+
+  // A record of the earlier origin rule reads as it always did, and
+  // rewriting it keeps its minutiae where they were.
+  RdTemplate old;
+  ASSERT_TRUE(deserialize(old, hexBytes(kFormat2Example)));
+  ASSERT_EQ(old.minutiaCount, 2);
+  expectMinutia(old.minutiae[0], 99, 120, 1, 30);
+  expectMinutia(old.minutiae[1], 139, 90, 1, 200);
+  const std::vector<uint8_t> rewritten = serialize(old, kFormat2);
+  EXPECT_EQ(rewritten, hexBytes("a7 ff 02 63 00 5a 00 02 00 0f 0f 14 00 64"));
+  RdTemplate back;
+  ASSERT_TRUE(deserialize(back, rewritten));
+  EXPECT_TRUE(old.templatesIguais(back));
+}
+
+TEST(Format2, RewritesKeepTheirBytesAfterTheFirstPass) {
+  // Even x and odd y around an even mean, one even y, a minutia on the
+  // frame's left edge; odd angles, 359 and a loaded 360. Halved from the
+  // mean position - 255 alone these would come back one pixel further left
+  // and up on every pass, and the one at x = 0 would leave the frame.
+  auto t = makeTemplate({{0, 51, 1, 31},
+                         {100, 61, 2, 359},
+                         {104, 130, 1, 360},
+                         {130, 71, 2, 1},
+                         {132, 201, 1, 180},
+                         {66, 81, 2, 271}},
+                        {{0, 1}});
+  const std::vector<uint8_t> first = serialize(*t, kFormat2);
+  ASSERT_EQ(first.size(), 8u + 3 * 6);
+  EXPECT_EQ(std::vector<uint8_t>(first.begin() + 3, first.begin() + 7),
+            hexBytes("00 00 32 00"));  // origin (0, 50): the smallest x and y,
+                                       // y on the mean corner's grid
+  for (const int via : {kFormat1, kFormat2, kFormat3, kFormatClassic, kFormatIso, kFormatAnsi}) {
+    SCOPED_TRACE(via);
+    std::vector<uint8_t> bytes = first;
+    for (int pass = 1; pass <= 3; ++pass) {
+      RdTemplate a;
+      ASSERT_TRUE(deserialize(a, bytes));
+      const std::vector<uint8_t> other = serialize(a, via);
+      ASSERT_FALSE(other.empty());
+      RdTemplate b;
+      ASSERT_TRUE(deserialize(b, other));
+      bytes = serialize(b, kFormat2);
+      EXPECT_EQ(bytes, first) << "pass " << pass;
+    }
+  }
+  // A record shrunk to a small buffer settles too.
+  const std::vector<uint8_t> part = serialize(*t, kFormat2, 8 + 3 * 3);
+  ASSERT_EQ(part.size(), 8u + 3 * 3);
+  RdTemplate a;
+  ASSERT_TRUE(deserialize(a, part));
+  EXPECT_EQ(serialize(a, kFormat2, 8 + 3 * 3), part);
 }
 
 TEST(Format2, SamplesExactlyTheEntriesTheBufferHolds) {
@@ -86,8 +142,9 @@ TEST(Format2, SamplesExactlyTheEntriesTheBufferHolds) {
 }
 
 TEST(Format2, LeavesOutMinutiaeOutsideTheWindow) {
-  // Mean x 250, origin -5: the minutia at x = 700 lies 705 pixels right of
-  // the origin, outside the 509-pixel window.
+  // Mean x 250, window corner -5: the minutia at x = 700 lies 705 pixels
+  // right of it, outside the 509-pixel window. The others are stored on
+  // the corner's grid of odd x, so they come back at x = 99.
   auto t = makeTemplate({{100, 100, 1, 0}, {100, 110, 1, 0}, {100, 120, 1, 0}, {700, 100, 1, 0}});
   std::vector<uint8_t> out = serialize(*t, kFormat2);
   ASSERT_EQ(out.size(), 8u + 3 * 3);
