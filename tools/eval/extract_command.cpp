@@ -347,7 +347,7 @@ int runExtract(const std::vector<std::string>& args) {
                 quantile(times, 0.5), std::accumulate(times.begin(), times.end(), 0.0) / times.size(),
                 quantile(times, 0.95));
   }
-  // The rate counts the images extracted: one not read or not extracted took next to no time.
+  // The rate counts the images extracted, not those that could not be read or extracted.
   const std::string ofAll = static_cast<std::size_t>(extracted) == samples.size()
                                 ? ""
                                 : " (" + std::to_string(extracted) + " of " + std::to_string(samples.size()) + ")";
