@@ -2,7 +2,8 @@
 """Runs the command-line tools as a user would and checks what they answer:
 --help and -h of every command, a table of bad arguments and unusable inputs
 (exit status and the one error line), the error lines of display, the
-scramble script on bad input, extract into a folder it cannot write and into
+scramble script on bad input, outputs refused before the work, display to
+/dev/stdout, extract into a folder it cannot write and into
 one used before, each template format on a print without segments, match and
 identify on a broken template and on one cut short, identify on a tie with
 another finger, option values that read like options, counts and their
@@ -486,11 +487,55 @@ def option_checks():
         check(re.search(r'--threads N +0\.\.32, ', out) is not None, '%s --help gives the --threads bound: %r' % (command, out))
 
 
+def output_checked_first_checks():
+    # An output the user may not write, or in a missing folder, is refused before the work:
+    # nothing on standard output, as nothing was read, verified or drawn.
+    read_only = os.path.join(WORK, 'read_only.csv')
+    with open(read_only, 'w') as f:
+        f.write('earlier\n')
+    os.chmod(read_only, 0o444)
+    as_user = []
+    if os.getuid() == 0:  # root may write any file: run as nobody
+        as_user = ['setpriv', '--reuid=nobody', '--regid=nogroup', '--clear-groups', '--']
+        if shutil.which('setpriv') is None:
+            as_user = None
+    cases = [
+        ([], [EVAL, 'match', TEMPLATES, '--scores', '/nonexistent/scores.csv'],
+         r'^ridgel-eval match: cannot create /nonexistent/scores\.csv: No such file or directory$'),
+        (as_user, [EVAL, 'match', TEMPLATES, '--scores', read_only],
+         r'^ridgel-eval match: cannot write .*read_only\.csv: Permission denied$'),
+        ([], [EVAL, 'display', IMG, '/nonexistent/d.bmp'],
+         r'^ridgel-eval display: cannot create /nonexistent/d\.bmp: No such file or directory$'),
+    ]
+    for prefix, argv, pattern in cases:
+        what = '%s %s refused first' % (argv[1], argv[-1])
+        if prefix is None:
+            skipped.append('%s: no setpriv to run as nobody' % what)
+            continue
+        rc, out, err = run(prefix + argv)
+        check(rc == 1 and out == '' and re.match(pattern, err) is not None, '%s: exit %d, %r, %r' % (what, rc, out, err))
+    with open(read_only, 'rb') as f:
+        check(f.read() == b'earlier\n', 'the read-only scores file changed')
+
+
+def display_to_standard_output_checks():
+    # /dev/stdout takes the BMP whatever its name; display's own lines then go to standard error.
+    p = subprocess.run([EVAL, 'display', IMG, '/dev/stdout'], stdout=subprocess.PIPE, stderr=subprocess.PIPE,
+                       timeout=300)
+    with open(DRAWN, 'rb') as f:
+        drawn = f.read()
+    err = p.stderr.decode('utf-8', 'replace')
+    check(p.returncode == 0 and p.stdout == drawn and re.search(r'^wrote /dev/stdout \(220x280\)$', err, re.M),
+          'display to /dev/stdout: exit %d, %d bytes (%d drawn), %r' % (p.returncode, len(p.stdout), len(drawn), err))
+
+
 def main():
     setup()
     help_checks()
     argument_checks()
     scores_file_check()
+    output_checked_first_checks()
+    display_to_standard_output_checks()
     unwritable_outdir_checks()
     reused_outdir_checks()
     nothing_read_checks()

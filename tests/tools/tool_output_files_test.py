@@ -11,9 +11,12 @@ other than root); another user's file keeps its owner, group and set-id bits
 folder the user may not write and a bind-mounted file (as root); a file with two
 links keeps them; a symbolic link stays a link and the file it leads to gets
 the content (or is made); /dev/stdout, /dev/stderr and /dev/fd/N get the scores
-through the descriptor, appending where it appends. Then extract: it deletes
-only templates it wrote, and into a full disk keeps the earlier template,
-listed in failed.txt, or deletes it and says so. Then ridgel-synth refuses a
+through the descriptor, appending where it appends. On a full disk (a tmpfs,
+as root) each path that rewrites in place (two links, a group the user cannot
+give, a closed folder, a bind mount) refuses and keeps the earlier file whole.
+Then extract: it deletes only templates it wrote, and into a full disk keeps
+the earlier template, listed in failed.txt, or set aside as FFF_I.tpt.earlier,
+which match does not read, and says so. Then ridgel-synth refuses a
 print name that holds what it did not write (the user's file, a read-only
 print, a link, a FIFO) and writes nothing. The system's /dev/full is only ever
 reached through a link in the test's own folder, and both are checked to stay.
@@ -459,16 +462,132 @@ def extract_removal_checks():
     check(stat.S_ISFIFO(os.lstat(os.path.join(folder, '102_2.tpt')).st_mode), 'extract deleted the FIFO')
 
 
+class FullDisk:
+    """A small tmpfs at `where`, filled up by fill() (root only): PermissionError otherwise."""
+
+    def __init__(self, where):
+        self.where = where
+        os.makedirs(where)
+        if os.getuid() != 0 or subprocess.run(['mount', '-t', 'tmpfs', '-o', 'size=256k,mode=0777', 'tmpfs', where],
+                                              stderr=subprocess.DEVNULL).returncode != 0:
+            os.rmdir(where)
+            raise PermissionError('needs root to mount a tmpfs')
+
+    def fill(self):
+        fd = os.open(os.path.join(self.where, 'fill'), os.O_WRONLY | os.O_CREAT, 0o644)
+        try:
+            while os.write(fd, bytes(4096)) > 0:
+                pass
+        except OSError:  # no space left
+            pass
+        finally:
+            os.close(fd)
+
+    def remove(self):
+        subprocess.run(['umount', self.where])
+        os.rmdir(self.where)
+
+
+def full_disk_fallback_checks():
+    # Where the new file cannot stand for the earlier one, the file is rewritten in place, but only
+    # once the new content (display's BMP, far larger than the earlier file) has room: on a full
+    # disk each fallback refuses and the earlier file stays whole.
+    image = os.path.join(IMAGES, '101_1.pgm')
+
+    def two_links(disk, folder):
+        path = os.path.join(disk, 'drawn.bmp')
+        write(path, b'earlier drawing')
+        os.link(path, os.path.join(disk, 'other.bmp'))
+        return path, [path, os.path.join(disk, 'other.bmp')]
+
+    def group_not_given(disk, folder):
+        # nobody's file whose group (root) nobody is not in: the new file beside it cannot take it.
+        path = os.path.join(disk, 'drawn.bmp')
+        write(path, b'earlier drawing')
+        os.chown(path, NOBODY.pw_uid, 0)
+        os.chmod(path, 0o644)
+        return path, [path]
+
+    def closed_folder(disk, folder):
+        closed = os.path.join(disk, 'closed')
+        os.makedirs(closed)
+        path = os.path.join(closed, 'drawn.bmp')
+        write(path, b'earlier drawing')
+        os.chmod(path, 0o666)
+        os.chmod(closed, 0o555)
+        return path, [path]
+
+    def bind_mounted(disk, folder):
+        # The file beside the mount point is made on another disk; the rename over it is refused.
+        host = os.path.join(disk, 'host.bmp')
+        write(host, b'earlier drawing')
+        path = os.path.join(folder, 'drawn.bmp')
+        write(path, b'')
+        if subprocess.run(['mount', '--bind', host, path], stderr=subprocess.DEVNULL).returncode != 0:
+            raise PermissionError('mount --bind refused')
+        return path, [host]
+
+    cases = [('a file with two links', two_links, 'root'),
+             ('a group the user cannot give', group_not_given, 'nobody'),
+             ('a folder the user may not write', closed_folder, 'nobody'),
+             ('a bind-mounted file', bind_mounted, 'root')]
+    for number, (name, make, user) in enumerate(cases):
+        what = 'in place on a full disk, %s' % name
+        folder = os.path.join(WORK, 'fallback%d' % number)
+        os.makedirs(folder)
+        try:
+            disk = FullDisk(os.path.join(folder, 'disk'))
+        except PermissionError as e:
+            skipped.append('%s: %s' % (what, e))
+            continue
+        try:
+            prefix, why = as_user(user)
+            path, earlier = make(disk.where, folder)
+            listed = sorted(os.listdir(disk.where))
+            disk.fill()
+            if prefix is None:
+                skipped.append('%s: %s' % (what, why))
+                continue
+            rc, _, err = run(prefix + [EVAL, 'display', image, path])
+            wrong = ['%s holds %r' % (p, read(p)[:40]) for p in earlier if read(p) != b'earlier drawing']
+            if rc != 1 or re.search(r'^ridgel-eval display: cannot write .*: No space left on device$', err, re.M) is None:
+                wrong.append('exit %d, %r' % (rc, err))
+            if sorted(os.listdir(disk.where)) != sorted(listed + ['fill']) or sorted(os.listdir(folder)) != sorted(
+                    ['disk'] + (['drawn.bmp'] if make is bind_mounted else [])):
+                wrong.append('left: %r %r' % (os.listdir(disk.where), os.listdir(folder)))
+            check(not wrong, '%s: %s' % (what, '; '.join(wrong)))
+        except PermissionError as e:
+            skipped.append('%s: %s' % (what, e))
+        finally:
+            if os.path.ismount(os.path.join(folder, 'drawn.bmp')):
+                subprocess.run(['umount', os.path.join(folder, 'drawn.bmp')])
+            disk.remove()
+
+
 def extract_full_disk_checks():
     # A file-size limit stands for a full disk. First only the largest template cannot be written:
     # its earlier one stays, failed.txt lists it and match leaves it out. Then failed.txt cannot be
-    # written either: the earlier templates are deleted, and the message says so.
+    # written either, under the limit and (as root) on a full tmpfs: every earlier template keeps
+    # its bytes as FFF_I.tpt.earlier, which match does not read, and the message says so.
     sizes = {n[:-4]: os.path.getsize(os.path.join(TEMPLATES, n)) for n in os.listdir(TEMPLATES) if n.endswith('.tpt')}
     limit = max(sizes.values()) - 1
     largest = sorted(n for n in sizes if sizes[n] > limit)
-    for number, (limit, listed) in enumerate(((limit, True), (16, False))):
+    for number, (limit, listed) in enumerate(((limit, True), (16, False), (None, False))):
         folder = os.path.join(WORK, 'full%d' % number)
-        shutil.copytree(TEMPLATES, folder)
+        disk = None
+        if limit is None:
+            try:
+                disk = FullDisk(folder)
+            except PermissionError as e:
+                skipped.append('extract into a full tmpfs: %s' % e)
+                continue
+            shutil.rmtree(folder + '.copy', ignore_errors=True)
+            shutil.copytree(TEMPLATES, folder + '.copy')
+            for name in os.listdir(folder + '.copy'):
+                shutil.copy(os.path.join(folder + '.copy', name), folder)
+            shutil.rmtree(folder + '.copy')
+        else:
+            shutil.copytree(TEMPLATES, folder)
         stems = largest if listed else sorted(sizes)
         for stem in stems:
             write(os.path.join(folder, stem + '.tpt'), b'earlier template')
@@ -476,29 +595,41 @@ def extract_full_disk_checks():
         def limited(limit=limit):
             signal.signal(signal.SIGXFSZ, signal.SIG_IGN)
             resource.setrlimit(resource.RLIMIT_FSIZE, (limit, limit))
-        rc, out, err = run([EVAL, 'extract', IMAGES, folder], limited)
+        if disk is not None:
+            disk.fill()
+        rc, out, err = run([EVAL, 'extract', IMAGES, folder], limited if disk is None else None)
         names = ', '.join(stems[:5]) + (' and %d more' % (len(stems) - 5) if len(stems) > 5 else '')
         what = 'extract into a full disk (%s)' % ('failed.txt written' if listed else 'failed.txt not written')
+        reason = 'File too large' if disk is None else 'No space left on device'
         if listed:
             kept = all(read(os.path.join(folder, s + '.tpt')) == b'earlier template' for s in stems)
             check(kept, '%s: the earlier template is gone or changed' % what)
-            expected = (r'^ridgel-eval extract: 1 template not written \(%s\): cannot write .*: File too large; '
+            expected = (r'^ridgel-eval extract: 1 template not written \(%s\): cannot write .*: %s; '
                         r'failed\.txt lists it, so that match leaves out the earlier template kept \(%s\)$'
-                        % (names, names))
+                        % (names, reason, names))
             check(read(os.path.join(folder, 'failed.txt')) == b''.join(b'%s not-written\n' % s.encode() for s in stems),
                   '%s: failed.txt holds %r' % (what, read(os.path.join(folder, 'failed.txt'))))
             mrc, mout, merr = run([EVAL, 'match', folder])
             check(mrc == 0 and 'template not written: %s' % names in mout,
                   '%s: match did not leave out the earlier template: %d %r %r' % (what, mrc, mout, merr))
         else:
+            what += ' (%s)' % reason
             left = [n for n in os.listdir(folder) if n.endswith('.tpt')]
             check(not left, '%s: templates left: %r' % (what, left))
-            expected = (r'^ridgel-eval extract: %d templates not written \(%s\): cannot write .*: File too large; '
-                        r'the earlier templates of %s were deleted, as failed\.txt could not list them$'
-                        % (len(stems), names, names))
+            kept = all(os.path.exists(os.path.join(folder, s + '.tpt.earlier')) and
+                       read(os.path.join(folder, s + '.tpt.earlier')) == b'earlier template' for s in stems)
+            check(kept, '%s: an earlier template is gone or changed' % what)
+            expected = (r'^ridgel-eval extract: %d templates not written \(%s\): cannot write .*: %s; '
+                        r'the earlier templates of %s were renamed FFF_I\.tpt\.earlier, which match does not read, '
+                        r'as failed\.txt could not list them$' % (len(stems), names, reason, names))
+            mrc, mout, merr = run([EVAL, 'match', folder])
+            check(mrc == 1 and re.match(r'^ridgel-eval match: no FFF_I\.tpt pairs in ', merr) is not None,
+                  '%s: match read the earlier templates: %d %r' % (what, mrc, merr))
         check(rc == 1 and re.search(expected, err, re.M) is not None, '%s: exit %d, %r' % (what, rc, err))
         hidden = [n for n in os.listdir(folder) if n.startswith('.')]
         check(not hidden, '%s: left in the folder: %r' % (what, hidden))
+        if disk is not None:
+            disk.remove()
 
 
 def snapshot(folder):
@@ -593,6 +724,7 @@ def main():
     rc, _, err = run([EVAL, 'extract', IMAGES, TEMPLATES, '--threads', '2'])
     assert rc == 0, err
     output_checks()
+    full_disk_fallback_checks()
     extract_removal_checks()
     extract_full_disk_checks()
     synth_checks()

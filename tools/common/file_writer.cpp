@@ -4,14 +4,17 @@
 
 #include <fcntl.h>
 #include <signal.h>
+#include <sys/resource.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <atomic>
 #include <cerrno>
 #include <climits>
 #include <cstdio>
 #include <cstring>
+#include <limits>
 #include <mutex>
 #include <system_error>
 #include <thread>
@@ -198,15 +201,65 @@ bool writeStraight(const std::string& path, const std::uint8_t* data, std::size_
   return written || refuse(error, "write", path, reason);
 }
 
+// Makes sure the open regular file `fd` has room for `size` bytes from its
+// start before any of its bytes change: a file-size limit it would pass is
+// refused, and the blocks are reserved past its end without changing its
+// length. Where the file system reserves nothing, a file that grows gets
+// zeros past its end instead, which the new content then overwrites. On
+// failure the file keeps its length and bytes: 0, or the reason.
+int reserveRoom(int fd, std::size_t size) {
+  struct rlimit limit;
+  if (::getrlimit(RLIMIT_FSIZE, &limit) == 0 && limit.rlim_cur != RLIM_INFINITY && size > limit.rlim_cur) {
+    return EFBIG;
+  }
+  if (size > static_cast<std::size_t>(std::numeric_limits<off_t>::max())) return EFBIG;
+  struct stat st;
+  if (::fstat(fd, &st) != 0) return errno;
+  const off_t length = static_cast<off_t>(size);
+  if (length == 0) return 0;
+  int reserved;
+  do {
+    reserved = ::fallocate(fd, FALLOC_FL_KEEP_SIZE, 0, length);
+  } while (reserved != 0 && errno == EINTR);
+  if (reserved == 0) return 0;
+  const int reason = errno;
+  if (reason != EOPNOTSUPP && reason != ENOSYS) {
+    ::ftruncate(fd, st.st_size);  // gives back what was reserved past the end before the refusal
+    return reason;
+  }
+  if (length <= st.st_size) return 0;
+  static const std::uint8_t zeros[4096] = {};
+  for (off_t at = st.st_size; at < length;) {
+    const std::size_t chunk = static_cast<std::size_t>(std::min<off_t>(length - at, sizeof zeros));
+    const ssize_t n = ::pwrite(fd, zeros, chunk, at);
+    if (n < 0 && errno == EINTR) continue;
+    if (n <= 0) {
+      const int failure = n < 0 ? errno : ENOSPC;
+      ::ftruncate(fd, st.st_size);
+      return failure;
+    }
+    at += n;
+  }
+  return 0;
+}
+
 // Rewrites a regular file where it is, as cp or a shell redirection does:
-// it keeps its owner, permissions and links, but a failed write leaves it
-// incomplete, which the error says.
+// it keeps its owner, permissions and links. Its bytes are touched only once
+// the new content has room (see reserveRoom), so that a full disk, a quota
+// or a file-size limit refuses the write and leaves the file whole; a write
+// that fails after that leaves it incomplete, which the error says.
 bool rewriteInPlace(const std::string& shownPath, const std::string& target, const std::uint8_t* data,
                     std::size_t size, std::string* error) {
-  const int fd = ::open(target.c_str(), O_WRONLY | O_TRUNC | O_NOCTTY | O_NONBLOCK | O_CLOEXEC);
+  const int fd = ::open(target.c_str(), O_WRONLY | O_NOCTTY | O_NONBLOCK | O_CLOEXEC);
   if (fd < 0) return refuse(error, "write", shownPath, errno);
+  if (const int reason = reserveRoom(fd, size); reason != 0) {
+    ::close(fd);
+    return refuse(error, "write", shownPath, reason);
+  }
   constexpr const char* kLeftIncomplete = " (rewritten in place, it is left incomplete)";
-  const bool written = writeAll(fd, data, size);
+  bool written = writeAll(fd, data, size);
+  // Cuts what is left of a longer earlier content.
+  if (written && ::ftruncate(fd, static_cast<off_t>(size)) != 0) written = false;
   const int reason = errno;
   if (::close(fd) != 0 && written) return refuse(error, "write", shownPath, errno, kLeftIncomplete);
   return written || refuse(error, "write", shownPath, reason, kLeftIncomplete);
@@ -308,6 +361,35 @@ bool writeFileBytes(const std::string& path, const std::uint8_t* data, std::size
   // A new file would split the file from its other links.
   if (st.st_nlink > 1) return rewriteInPlace(path, resolved, data, size, error);
   return replaceByRename(path, resolved, &st, data, size, error);
+}
+
+bool checkWritable(const std::string& path, std::string* error) {
+  if (ownDescriptorNamed(path) >= 0) return true;
+  struct stat st;
+  if (::stat(path.c_str(), &st) == 0) {
+    if (S_ISREG(st.st_mode) && standardStreamOpenOn(st) >= 0) return true;
+    if (::faccessat(AT_FDCWD, path.c_str(), W_OK, AT_EACCESS) == 0) return true;
+    return refuse(error, S_ISREG(st.st_mode) ? "write" : "create", path, errno);
+  }
+  std::string target;
+  if (errno != ENOENT || !followDanglingLinks(path, &target)) return refuse(error, "create", path, errno);
+  // A new file: its folder is there and the user may add to it.
+  if (::faccessat(AT_FDCWD, folderOf(target).c_str(), W_OK | X_OK, AT_EACCESS) != 0) {
+    return refuse(error, "create", path, errno);
+  }
+  return true;
+}
+
+bool isStreamTarget(const std::string& path) {
+  if (ownDescriptorNamed(path) >= 0) return true;
+  struct stat st;
+  return ::stat(path.c_str(), &st) == 0 && !S_ISREG(st.st_mode) && !S_ISDIR(st.st_mode);
+}
+
+bool goesToStandardOutput(const std::string& path) {
+  struct stat named, out;
+  return ::stat(path.c_str(), &named) == 0 && ::fstat(STDOUT_FILENO, &out) == 0 && named.st_dev == out.st_dev &&
+         named.st_ino == out.st_ino;
 }
 
 }  // namespace ridgel::tools

@@ -23,14 +23,32 @@ namespace ridgel::tools {
 //   SIGPIPE where they end the tool) leaves the earlier file whole and no
 //   new file behind.
 // - Where that would not keep the file what it is (it has other hard links,
-//   the new file cannot be made beside it or be given its owner, the rename
-//   is refused, as over a bind-mounted file), the file is rewritten in place,
-//   as cp or a shell redirection does; a failure then says the file is left
-//   incomplete.
+//   the new file cannot be made beside it or be given its owner and group,
+//   the rename is refused, as over a bind-mounted file), the file is
+//   rewritten in place, as cp or a shell redirection does, once the new
+//   content has room: a full disk, a quota or a file-size limit refuses the
+//   write and leaves the file whole. A write that fails after that says the
+//   file is left incomplete.
 // - A new file gets the usual permissions. What is there and is no regular
 //   file (a device, a FIFO, a terminal) is written straight.
 // Nothing but the tool's own unfinished new file is ever removed.
 bool writeFileBytes(const std::string& path, const std::uint8_t* data, std::size_t size, std::string* error);
+
+// What writeFileBytes would refuse before writing anything, found without
+// creating or changing a file, with the error it would give: a file the
+// user may not write, a new file in a folder that is missing or that the
+// user may not add to. True when the path may be written (a folder in the
+// file's place is left to the write, which names it).
+bool checkWritable(const std::string& path, std::string* error);
+
+// True for a path writeFileBytes writes through a descriptor or straight,
+// never as a file of its own: one of the process's own descriptors
+// (/dev/stdout, /dev/fd/N...) or what is there and is no regular file nor a
+// folder (a device, a FIFO, a terminal).
+bool isStreamTarget(const std::string& path);
+
+// True when the path is the file, pipe or terminal standard output goes to.
+bool goesToStandardOutput(const std::string& path);
 
 // A file of the tool's own (a new file not yet renamed, the demo's capture
 // image) that is removed if one of those signals ends the tool while it

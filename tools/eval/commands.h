@@ -4,6 +4,7 @@
 #pragma once
 
 #include <cstddef>
+#include <cstdio>
 #include <string>
 #include <vector>
 
@@ -34,8 +35,8 @@ int runDisplay(const std::vector<std::string>& args);
 // enroll DIR [--res DPI] [--samples N]
 int runEnroll(const std::vector<std::string>& args);
 
-// Prints the library version and the build type of the tool.
-void printBanner(const char* command);
+// Prints the library version and the build type of the tool (on standard output by default).
+void printBanner(const char* command, std::FILE* to = stdout);
 
 // The file name extension of template files and the list of failed
 // extractions that extract writes beside them.

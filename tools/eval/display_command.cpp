@@ -7,6 +7,7 @@
 #include <filesystem>
 
 #include "common/api_support.h"
+#include "common/file_writer.h"
 #include "common/grey_image.h"
 #include "common/template_file.h"
 #include "eval/commands.h"
@@ -18,12 +19,15 @@ const tools::CommandSpec kDisplaySpec = {
     "ridgel-eval display",
     "IMAGE OUT.bmp [--res DPI] [--against IMAGE_OR_TEMPLATE]",
     "Draws IMAGE's minutiae (red, directions blue) and segments (green) into OUT.bmp, a 24-bit\n"
-    "BMP (the only output format). IMAGE is a binary PGM or an 8-bit palette BMP.\n"
+    "BMP (the only output format): a file named .bmp, or standard output (/dev/stdout), a\n"
+    "descriptor (/dev/fd/N), a device or a FIFO, whatever its name; the lines display prints\n"
+    "then go to standard error when the BMP goes to standard output. IMAGE is a binary PGM or\n"
+    "an 8-bit palette BMP.\n"
     "  --res DPI       resolution of the images, 50..5000 (default 500)\n"
     "  --against FILE  verifies IMAGE against a second image or a template file first, prints\n"
     "                  the score and draws the minutiae and segments that matched in magenta\n"
-    "Exit status: 0 written, 1 an input could not be read or used (or OUT.bmp not written),\n"
-    "2 bad arguments.\n",
+    "Exit status: 0 written, 1 an input could not be read or used (or OUT.bmp not written; one\n"
+    "the user may not write, or in a missing folder, is refused first), 2 bad arguments.\n",
     {"res", "against"},
     2,
     2};
@@ -82,16 +86,20 @@ int runDisplay(const std::vector<std::string>& args) {
   if (!cl.getInt("res", 500, tools::kMinResolution, tools::kMaxResolution, &res, &error)) return tools::badArguments(spec, error);
   const std::string& imagePath = cl.positional[0];
   const std::string& outPath = cl.positional[1];
-  if (!hasBmpExtension(outPath)) {
+  // A file is named .bmp; standard output, a descriptor, a device or a FIFO takes the BMP whatever its name.
+  if (!hasBmpExtension(outPath) && !tools::isStreamTarget(outPath)) {
     return tools::badArguments(spec, outPath + ": only BMP output is written; name the file .bmp");
   }
+  if (!tools::checkWritable(outPath, &error)) return tools::inputFailed(spec, error);
+  // The BMP alone goes to standard output when it is the target; the report then goes to standard error.
+  std::FILE* report = tools::goesToStandardOutput(outPath) ? stderr : stdout;
   tools::ContextSet contexts;
   if (contexts.open(1, &error) != RD_OK) return tools::inputFailed(spec, error);
   const int context = contexts.context(0);
   tools::GreyImage image;
   const std::vector<std::uint8_t> tpt = templateOf(imagePath, res, context, false, &image, &error);
   if (tpt.empty()) return tools::inputFailed(spec, error);
-  printBanner("display");
+  printBanner("display", report);
 
   int displayContext = -1;
   if (cl.has("against")) {
@@ -107,7 +115,7 @@ int runDisplay(const std::vector<std::string>& args) {
       return tools::inputFailed(spec, againstPath + ": not a template or image the library reads: RdVerify returned " +
                                           describeCode(decision));
     }
-    std::printf("score %d: %s\n", score, decision == RD_MATCH ? "match" : "no match");
+    std::fprintf(report, "score %d: %s\n", score, decision == RD_MATCH ? "match" : "no match");
     displayContext = context;
   }
 
@@ -118,7 +126,7 @@ int runDisplay(const std::vector<std::string>& args) {
     return tools::inputFailed(spec, imagePath + ": RdBiometricDisplayRaw returned " + describeCode(code));
   }
   if (!tools::saveRgbBmp(outPath, image.width, image.height, rgb, &error)) return tools::inputFailed(spec, error);
-  std::printf("wrote %s (%dx%d)\n", outPath.c_str(), image.width, image.height);
+  std::fprintf(report, "wrote %s (%dx%d)\n", outPath.c_str(), image.width, image.height);
   return tools::kExitOk;
 }
 

@@ -2,6 +2,7 @@
 // on one library context per thread, with quality, minutiae and timing.
 // Each image's row is printed as soon as it and the rows before it are done.
 #include <algorithm>
+#include <cerrno>
 #include <chrono>
 #include <cstdio>
 #include <filesystem>
@@ -32,8 +33,10 @@ const tools::CommandSpec kExtractSpec = {
     "A template of OUTDIR left by an earlier run is replaced, or deleted when its image has none\n"
     "this time (only a regular file is deleted; a symbolic link there is left and fails the\n"
     "run). One whose new template could not be written is kept, and failed.txt lists its image,\n"
-    "so that match leaves it out. Other files of OUTDIR, such as templates of images no longer\n"
-    "in DIR, are left as they are (and match reads them: extract a new set into an empty OUTDIR).\n"
+    "so that match leaves it out; when failed.txt cannot be written either (a full disk), it is\n"
+    "kept as FFF_I.tpt.earlier, which match does not read. Other files of OUTDIR, such as\n"
+    "templates of images no longer in DIR, are left as they are (and match reads them: extract\n"
+    "a new set into an empty OUTDIR). An OUTDIR where failed.txt cannot be made is refused first.\n"
     "  --res DPI     resolution of the images, 50..5000 (default 500)\n"
     "  --format N    template format: 0 (default, stored as 1), 1, 2, 3 (the library's own),\n"
     "                100 (classic), 200 (ISO/IEC 19794-2), 201 (ANSI INCITS 378); each image\n"
@@ -46,7 +49,7 @@ const tools::CommandSpec kExtractSpec = {
     "Progress goes to standard error when it is a terminal.\n"
     "Exit status: 0 every template extracted was written, also when some images failed (their\n"
     "rows and failed.txt name them); 1 DIR or OUTDIR unusable, a template or failed.txt not\n"
-    "written, an earlier template not deleted, or nothing extracted; 2 bad arguments.\n",
+    "written, an earlier template not deleted or set aside, or nothing extracted; 2 bad arguments.\n",
     {"res", "format", "quality-score", "threads"},
     2,
     2};
@@ -83,6 +86,19 @@ bool removeEarlierTemplate(const std::string& path, std::string* error) {
   if (!fs::is_regular_file(status)) return true;
   if (fs::remove(path, ec) || !ec) return true;
   *error = "cannot delete the earlier " + path + ": " + ec.message();
+  return false;
+}
+
+// What an earlier template is renamed when it stays from an earlier run and
+// failed.txt cannot list it: a name match and identify never read.
+constexpr const char* kSetAsideSuffix = ".earlier";
+
+// Renames an earlier run's template that failed.txt cannot list to
+// PATH.earlier, over one an earlier such run set aside; a rename needs no
+// room on the disk. False, with the reason, when it stays where match reads it.
+bool moveEarlierTemplateAside(const std::string& path, std::string* error) {
+  if (std::rename(path.c_str(), (path + kSetAsideSuffix).c_str()) == 0) return true;
+  *error = "cannot rename the earlier " + path + ": " + std::generic_category().message(errno);
   return false;
 }
 
@@ -202,6 +218,7 @@ int runExtract(const std::vector<std::string>& args) {
   std::error_code ec;
   std::filesystem::create_directories(outDir, ec);
   if (ec) return tools::inputFailed(spec, "cannot create " + outDir + ": " + ec.message());
+  if (!tools::checkWritable(outDir + "/" + kFailedListName, &error)) return tools::inputFailed(spec, error);
   std::string threadsShown;
   const int threads = chooseThreads(threadsAsked, samples.size(), "image", &threadsShown);
   tools::ContextSet contexts;
@@ -290,19 +307,22 @@ int runExtract(const std::vector<std::string>& args) {
                      (leftBehind.size() == 1 ? "template" : "templates") + " kept (" +
                      tools::firstNames(leftBehind, kNamesShown) + ")";
   } else if (!leftBehind.empty()) {
-    std::vector<std::string> deleted;
+    std::vector<std::string> moved;
     for (const std::string& name : leftBehind) {
-      std::string removeError;
-      if (removeEarlierTemplate(outDir + "/" + name + "." + kTemplateExtension, &removeError)) {
-        deleted.push_back(name);
+      std::string moveError;
+      if (moveEarlierTemplateAside(outDir + "/" + name + "." + kTemplateExtension, &moveError)) {
+        moved.push_back(name);
       } else {
-        earlierKept.add(name, removeError);
+        earlierKept.add(name, moveError);
       }
     }
-    if (!deleted.empty()) {
-      leftBehindNote = "; the earlier " + std::string(deleted.size() == 1 ? "template" : "templates") + " of " +
-                       tools::firstNames(deleted, kNamesShown) + (deleted.size() == 1 ? " was" : " were") +
-                       " deleted, as " + kFailedListName + " could not list " + (deleted.size() == 1 ? "it" : "them");
+    if (!moved.empty()) {
+      const bool one = moved.size() == 1;
+      leftBehindNote = "; the earlier " + std::string(one ? "template" : "templates") + " of " +
+                       tools::firstNames(moved, kNamesShown) + (one ? " was" : " were") + " renamed " +
+                       (one ? moved.front() : std::string("FFF_I")) + "." + kTemplateExtension + kSetAsideSuffix +
+                       ", which match does not read, as " + kFailedListName + " could not list " +
+                       (one ? "it" : "them");
     }
   }
 
@@ -327,8 +347,13 @@ int runExtract(const std::vector<std::string>& args) {
                 quantile(times, 0.5), std::accumulate(times.begin(), times.end(), 0.0) / times.size(),
                 quantile(times, 0.95));
   }
-  std::printf("  wall time %.2f s, %.1f images/s on %s%s\n", wallSeconds,
-              wallSeconds > 0 ? samples.size() / wallSeconds : 0.0, tools::counted(threads, "thread", "threads").c_str(),
+  // The rate counts the images extracted, not those that could not be read or extracted.
+  const std::string ofAll = static_cast<std::size_t>(extracted) == samples.size()
+                                ? ""
+                                : " (" + std::to_string(extracted) + " of " + std::to_string(samples.size()) + ")";
+  std::printf("  wall time %.2f s, %.1f images extracted/s%s on %s%s\n", wallSeconds,
+              wallSeconds > 0 ? extracted / wallSeconds : 0.0, ofAll.c_str(),
+              tools::counted(threads, "thread", "threads").c_str(),
               extracted == 0 || !secondExtraction
                   ? ""
                   : " (each template's image also extracted as an ISO record for its score)");

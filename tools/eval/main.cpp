@@ -11,9 +11,9 @@
 
 namespace ridgel::eval {
 
-void printBanner(const char* command) {
-  std::printf("ridgel-eval %s: Ridgel library %s, %s build\n", command, tools::libraryVersion().c_str(),
-              tools::toolBuildType());
+void printBanner(const char* command, std::FILE* to) {
+  std::fprintf(to, "ridgel-eval %s: Ridgel library %s, %s build\n", command, tools::libraryVersion().c_str(),
+               tools::toolBuildType());
 }
 
 bool readThreadsOption(const tools::CommandLine& cl, int* asked, std::string* error) {

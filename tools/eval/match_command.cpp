@@ -35,7 +35,9 @@ const tools::CommandSpec kMatchSpec = {
     "                  extraction or verification scores 0\n"
     "  --threads N     " RIDGEL_THREADS_HELP
     "Progress goes to standard error when it is a terminal.\n"
-    "Exit status: 0 done, 1 TEMPLATEDIR unusable or no pair could be verified, 2 bad arguments.\n",
+    "Exit status: 0 done, 1 TEMPLATEDIR unusable, no pair could be verified or the scores file\n"
+    "not written (one the user may not write, or in a missing folder, is refused before the\n"
+    "work), 2 bad arguments.\n",
     {"protocol", "scores", "threads"},
     1,
     1};
@@ -152,6 +154,8 @@ int runMatch(const std::vector<std::string>& args) {
       !readThreadsOption(cl, &threadsAsked, &error)) {
     return tools::badArguments(spec, error);
   }
+  // A scores file that cannot be written at all is refused before the work.
+  if (cl.has("scores") && !tools::checkWritable(cl.get("scores", ""), &error)) return tools::inputFailed(spec, error);
   const std::string& folder = cl.positional[0];
   std::vector<TemplateEntry> templates;
   if (!loadTemplateFolder(folder, &templates, &error)) return tools::inputFailed(spec, error);
@@ -205,7 +209,7 @@ int runMatch(const std::vector<std::string>& args) {
     if (p.code == RD_MATCH) ++(p.genuine ? genuineMatches : impostorMatches);
   }
 
-  // A scores file that cannot be written fails the run once the results are printed.
+  // A scores file that still cannot be written (a full disk) fails the run once the results are printed.
   std::string scoresError;
   if (cl.has("scores")) {
     std::string text;
