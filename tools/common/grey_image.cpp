@@ -333,7 +333,7 @@ bool readFailed(const std::string& path, std::string* error) {
 bool readRestBounded(const std::string& path, std::FILE* f, std::size_t maxBytes, std::vector<std::uint8_t>* bytes,
                      std::string* error) {
   // One byte more than allowed tells a file of maxBytes from a larger one.
-  if (!readUpTo(f, maxBytes + 1, bytes)) return readFailed(path, error);
+  if (!readUpTo(f, maxBytes < SIZE_MAX ? maxBytes + 1 : maxBytes, bytes)) return readFailed(path, error);
   if (bytes->size() > maxBytes) {
     return fail(error, path + " is larger than the tool accepts (" + sizeText(maxBytes) + " at most)");
   }
