@@ -35,7 +35,9 @@ void putU32(Bytes& b, std::size_t at, std::uint32_t v) {
 void writeFile(const std::string& path, const Bytes& bytes) {
   std::FILE* f = std::fopen(path.c_str(), "wb");
   ASSERT_NE(nullptr, f) << path;
-  EXPECT_EQ(bytes.size(), std::fwrite(bytes.data(), 1, bytes.size(), f)) << path;
+  if (!bytes.empty()) {
+    EXPECT_EQ(bytes.size(), std::fwrite(bytes.data(), 1, bytes.size(), f)) << path;
+  }
   std::fclose(f);
 }
 
