@@ -35,7 +35,9 @@ void putU32(Bytes& b, std::size_t at, std::uint32_t v) {
 void writeFile(const std::string& path, const Bytes& bytes) {
   std::FILE* f = std::fopen(path.c_str(), "wb");
   ASSERT_NE(nullptr, f) << path;
-  EXPECT_EQ(bytes.size(), std::fwrite(bytes.data(), 1, bytes.size(), f)) << path;
+  if (!bytes.empty()) {
+    EXPECT_EQ(bytes.size(), std::fwrite(bytes.data(), 1, bytes.size(), f)) << path;
+  }
   std::fclose(f);
 }
 
@@ -189,6 +191,65 @@ TEST(GreyImage, ImageFileRefusedFromItsHeader) {
     std::string error;
     EXPECT_TRUE(loadImageFile(path, &img, &error)) << name << ": " << error;
     EXPECT_EQ(300, img.height) << name;
+  }
+}
+
+// Bytes the process has read from files so far; -1 where the system does not say.
+long long bytesReadSoFar() {
+  std::FILE* f = std::fopen("/proc/self/io", "r");
+  if (f == nullptr) return -1;
+  long long value = -1;
+  char line[128];
+  while (std::fgets(line, sizeof line, f) != nullptr) {
+    if (std::sscanf(line, "rchar: %lld", &value) == 1) break;
+  }
+  std::fclose(f);
+  return value;
+}
+
+// Files of 300 MB, most of them holes, named like prints: the first bytes
+// decide. What is no image, or a header that does not end within its first
+// 4 KiB, is refused at once; an image is read to the end of the pixels its
+// header names and no further.
+TEST(GreyImage, ImageFileReadNoFurtherThanItsHeaderSays) {
+  const test::TempFolder folder;
+  Bytes farBmp = bmp(5, 3, false);
+  putU32(farBmp, 10, 0xFFFFFF00u);  // pixels at 4 GiB
+  const std::string longComment = "P5\n#" + std::string(5000, 'x') + "\n300 300\n255\n";
+  const std::string kNotWithin = "PGM header truncated or malformed (the header does not end within the first 4096 bytes)";
+  struct Case {
+    const char* name;
+    Bytes start;  // followed by zeros up to 300 MB
+    const char* error;  // null: read
+  };
+  const std::vector<Case> cases = {
+      {"zeros.pgm", {}, "neither a binary PGM nor a BMP file"},
+      {"comment.pgm", pgm("P5\n#", {}), kNotWithin.c_str()},
+      {"long_comment.pgm", pgm(longComment, Bytes(300 * 300, 7)), kNotWithin.c_str()},
+      {"far.bmp", farBmp,
+       "BMP header places its palette or pixels beyond the first 257 MiB of the file, which is all the tool reads"},
+      {"image.pgm", pgm("P5\n# a comment\n300 300\n255\n", Bytes(300 * 300, 7)), nullptr},
+      {"image.bmp", bmp(300, 300, false), nullptr},
+  };
+  for (const Case& c : cases) {
+    const std::string path = folder.file(c.name);
+    ASSERT_NO_FATAL_FAILURE(writeFile(path, c.start));
+    ASSERT_EQ(0, truncate(path.c_str(), 300 << 20)) << path;
+    const long long before = bytesReadSoFar();
+    GreyImage img;
+    std::string error;
+    const bool loaded = loadImageFile(path, &img, &error);
+    const long long read = bytesReadSoFar() - before;
+    if (c.error == nullptr) {
+      EXPECT_TRUE(loaded) << c.name << ": " << error;
+      EXPECT_EQ(300, img.width) << c.name;
+    } else {
+      EXPECT_FALSE(loaded) << c.name;
+      EXPECT_EQ(path + ": " + c.error, error) << c.name;
+    }
+    if (before >= 0) {
+      EXPECT_LT(read, 1 << 20) << c.name;
+    }
   }
 }
 

@@ -707,6 +707,27 @@ def synth_checks():
         check(rc == 1 and re.search(r'^ridgel-synth: nothing written: .*' + pattern, err) is not None,
               '%s: exit %d, %r' % (what, rc, err))
         check(snapshot(folder) == before, '%s: the folder changed' % what)
+    # Another name of a print (a hard link outside the folder) keeps the earlier print's bytes: the
+    # print is replaced by a new file, never rewritten in place.
+    folder = os.path.join(WORK, 'synth_linked_print')
+    shutil.copytree(earlier, folder, symlinks=True)
+    kept = os.path.join(WORK, 'my101.pgm')
+    os.link(os.path.join(folder, '101_1.pgm'), kept)
+    earlier_print = read(kept)
+    rc, _, err = run([synth[0], folder] + synth[1:] + ['--seed', '6'])
+    check(rc == 0 and read(kept) == earlier_print and read(os.path.join(folder, '101_1.pgm')) != earlier_print
+          and os.stat(kept).st_nlink == 1 and sorted(os.listdir(folder)) == sorted(os.listdir(earlier)),
+          'synth over a print with another name: exit %d, %r, %r' % (rc, err, sorted(os.listdir(folder))))
+    # A record that is another name of the user's file is refused, and the file keeps its bytes.
+    folder = os.path.join(WORK, 'synth_linked_record')
+    os.makedirs(folder)
+    notes = os.path.join(WORK, 'notes.txt')
+    write(notes, b'the user\'s notes\n')
+    os.link(notes, os.path.join(folder, '.ridgel-synth-prints'))
+    rc, _, err = run([synth[0], folder] + synth[1:] + ['--seed', '6'])
+    check(rc == 1 and re.search(r'^ridgel-synth: .*/\.ridgel-synth-prints has other hard links \(2 names\)', err)
+          and read(notes) == b'the user\'s notes\n' and os.listdir(folder) == ['.ridgel-synth-prints'],
+          'synth with a record linked to a file elsewhere: exit %d, %r, %r' % (rc, err, os.listdir(folder)))
     # The earlier run's prints, unchanged, are replaced by another seed's and back.
     first = snapshot(earlier)
     for seed, same in (('6', False), ('5', True)):

@@ -3,8 +3,8 @@
 
 #include <algorithm>
 #include <chrono>
-#include <thread>
 
+#include "common/processors.h"
 #include "ridgel/ridgel.h"
 
 #ifndef RIDGEL_TOOL_BUILD_TYPE
@@ -188,7 +188,7 @@ std::vector<std::uint8_t> paddedTemplate(std::vector<std::uint8_t> bytes) {
 
 int resolveThreadCount(int requested) {
   int n = requested;
-  if (n <= 0) n = static_cast<int>(std::thread::hardware_concurrency());
+  if (n <= 0) n = usableProcessorCount();
   return std::clamp(n, 1, kMaxThreads);
 }
 

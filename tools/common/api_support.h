@@ -92,7 +92,7 @@ bool readRecordSummary(const std::uint8_t* record, std::size_t size, int* minuti
 std::vector<std::uint8_t> paddedTemplate(std::vector<std::uint8_t> bytes);
 
 // The threads to run for a --threads value of 0..kMaxThreads: the value,
-// or for 0 the number of processors, at most kMaxThreads.
+// or for 0 the number of processors the tool may run on, at most kMaxThreads.
 int resolveThreadCount(int requested);
 
 }  // namespace ridgel::tools

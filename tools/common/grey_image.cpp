@@ -2,8 +2,11 @@
 // BMP fields are little-endian and read byte by byte.
 #include "common/grey_image.h"
 
+#include <sys/stat.h>
+
 #include <algorithm>
 #include <cerrno>
+#include <cstdint>
 #include <cstdio>
 #include <cstdlib>
 #include <memory>
@@ -235,21 +238,6 @@ HeaderRead readBmpHeader(const std::uint8_t* data, std::size_t size, bool whole,
   return HeaderRead::kRead;
 }
 
-// Reads the header of an image file from its first bytes (not all of
-// them): kRefused, with the reason, when the header alone rules the file
-// out. Bytes that begin as no image the tools read are no concern here.
-HeaderRead checkImageHeader(const std::vector<std::uint8_t>& firstBytes, std::string* error) {
-  if (firstBytes.size() >= 2 && firstBytes[0] == 'P' && firstBytes[1] == '5') {
-    PgmHeader header;
-    return readPgmHeader(firstBytes.data(), firstBytes.size(), false, &header, error);
-  }
-  if (firstBytes.size() >= 2 && firstBytes[0] == 'B' && firstBytes[1] == 'M') {
-    BmpHeader header;
-    return readBmpHeader(firstBytes.data(), firstBytes.size(), false, &header, error);
-  }
-  return HeaderRead::kRead;
-}
-
 }  // namespace
 
 bool decodePgm(const std::uint8_t* data, std::size_t size, GreyImage* out, std::string* error) {
@@ -304,31 +292,111 @@ bool decodeBmp(const std::uint8_t* data, std::size_t size, GreyImage* out, std::
 
 namespace {
 
-// Reads a whole file of at most maxBytes. With checkImage, the image header
-// is looked at once its first 64 KiB are at hand, and a file it refuses is
-// not read on.
-bool readBounded(const std::string& path, std::size_t maxBytes, bool checkImage, std::vector<std::uint8_t>* out,
-                 std::string* error) {
+using FilePtr = std::unique_ptr<std::FILE, int (*)(std::FILE*)>;
+
+// Largest image header read: a PGM's header with its comments (which a
+// file of zeros after "P5\n#" would never end), a BMP's file and info
+// headers (54 bytes; its palette is read with its pixels).
+constexpr std::size_t kMaxImageHeaderBytes = 4096;
+
+// Reads on until `bytes` holds `limit` bytes or the file ends, first
+// reserving room for what a regular file holds (never more than limit).
+// False with errno set when a read fails.
+bool readUpTo(std::FILE* f, std::size_t limit, std::vector<std::uint8_t>* bytes) {
   constexpr std::size_t kChunkBytes = 64u << 10;
-  std::unique_ptr<std::FILE, int (*)(std::FILE*)> f(std::fopen(path.c_str(), "rb"), std::fclose);
-  if (!f) return fail(error, "cannot open " + path + ": " + systemErrorText(errno));
-  std::vector<std::uint8_t> bytes;
-  std::vector<std::uint8_t> chunk(kChunkBytes);
-  bool headerChecked = !checkImage;
-  for (;;) {
-    const std::size_t n = std::fread(chunk.data(), 1, chunk.size(), f.get());
-    if (n == 0) break;
-    if (bytes.size() + n > maxBytes) {
-      return fail(error, path + " is larger than the tool accepts (" + sizeText(maxBytes) + " at most)");
-    }
-    bytes.insert(bytes.end(), chunk.begin(), chunk.begin() + static_cast<std::ptrdiff_t>(n));
-    if (!headerChecked && bytes.size() >= kChunkBytes) {
-      headerChecked = true;
-      std::string why;
-      if (checkImageHeader(bytes, &why) == HeaderRead::kRefused) return fail(error, path + ": " + why);
-    }
+  struct stat st;
+  if (::fstat(::fileno(f), &st) == 0 && S_ISREG(st.st_mode) && st.st_size > 0) {
+    bytes->reserve(std::min(limit, static_cast<std::size_t>(std::min<std::uint64_t>(
+                                       static_cast<std::uint64_t>(st.st_size), SIZE_MAX))));
   }
-  if (std::ferror(f.get())) return fail(error, "cannot read " + path + ": " + systemErrorText(errno));
+  while (bytes->size() < limit) {
+    const std::size_t have = bytes->size();
+    const std::size_t want = std::min(kChunkBytes, limit - have);
+    bytes->resize(have + want);
+    const std::size_t n = std::fread(bytes->data() + have, 1, want, f);
+    bytes->resize(have + n);
+    if (n < want) return std::ferror(f) == 0;
+  }
+  return true;
+}
+
+bool openFile(const std::string& path, FilePtr* f, std::string* error) {
+  f->reset(std::fopen(path.c_str(), "rb"));
+  return *f != nullptr || fail(error, "cannot open " + path + ": " + systemErrorText(errno));
+}
+
+bool readFailed(const std::string& path, std::string* error) {
+  return fail(error, "cannot read " + path + ": " + systemErrorText(errno));
+}
+
+// Reads the rest of a file of at most maxBytes after what `bytes` holds.
+bool readRestBounded(const std::string& path, std::FILE* f, std::size_t maxBytes, std::vector<std::uint8_t>* bytes,
+                     std::string* error) {
+  // One byte more than allowed tells a file of maxBytes from a larger one.
+  if (!readUpTo(f, maxBytes < SIZE_MAX ? maxBytes + 1 : maxBytes, bytes)) return readFailed(path, error);
+  if (bytes->size() > maxBytes) {
+    return fail(error, path + " is larger than the tool accepts (" + sizeText(maxBytes) + " at most)");
+  }
+  return true;
+}
+
+// The bytes from the start of an image file to the end of its pixels, from
+// its header in `first` (the file's first bytes, all of them when
+// `whole`); false with the reason when the header rules the file out.
+bool imageExtent(const std::vector<std::uint8_t>& first, bool whole, std::uint64_t* extent, std::string* why) {
+  const std::string notWithin = " (the header does not end within the first " + sizeText(kMaxImageHeaderBytes) + ")";
+  if (first[0] == 'P') {
+    PgmHeader header;
+    const HeaderRead read = readPgmHeader(first.data(), first.size(), whole, &header, why);
+    if (read == HeaderRead::kCutShort) *why += notWithin;
+    if (read != HeaderRead::kRead) return false;
+    *extent = header.pixelStart + static_cast<std::uint64_t>(header.width) * static_cast<std::uint64_t>(header.height);
+    return true;
+  }
+  BmpHeader header;
+  const HeaderRead read = readBmpHeader(first.data(), first.size(), whole, &header, why);
+  if (read == HeaderRead::kCutShort) *why += notWithin;
+  if (read != HeaderRead::kRead) return false;
+  const std::uint64_t width = static_cast<std::uint64_t>(header.width);
+  const std::uint64_t stride = (width + 3u) & ~static_cast<std::uint64_t>(3u);
+  const std::uint64_t pixelsEnd =
+      header.pixelOffset + stride * static_cast<std::uint64_t>(header.height - 1) + width;
+  const std::uint64_t paletteEnd =
+      kBmpFileHeaderBytes + static_cast<std::uint64_t>(header.infoSize) + 4ull * header.paletteEntries;
+  *extent = std::max(pixelsEnd, paletteEnd);
+  if (*extent > kMaxImageFileBytes) {
+    return fail(why, "BMP header places its palette or pixels beyond the first " + sizeText(kMaxImageFileBytes) +
+                         " of the file, which is all the tool reads");
+  }
+  return true;
+}
+
+// Reads an image file by its first bytes. One that begins as an image the
+// tools read is read up to the end of the pixels its header names; any
+// other is refused at once or, with othersWhole, read whole (at most
+// kMaxImageFileBytes).
+bool readImage(const std::string& path, bool othersWhole, std::vector<std::uint8_t>* out, std::string* error) {
+  FilePtr f(nullptr, std::fclose);
+  if (!openFile(path, &f, error)) return false;
+  std::vector<std::uint8_t> bytes;
+  if (!readUpTo(f.get(), kMaxImageHeaderBytes, &bytes)) return readFailed(path, error);
+  if (!looksLikeImage(bytes)) {
+    if (!othersWhole) {
+      return fail(error, path + ": " + (bytes.empty() ? "empty file" : "neither a binary PGM nor a BMP file"));
+    }
+    if (!readRestBounded(path, f.get(), kMaxImageFileBytes, &bytes, error)) return false;
+    *out = std::move(bytes);
+    return true;
+  }
+  std::uint64_t extent = 0;
+  std::string why;
+  if (!imageExtent(bytes, bytes.size() < kMaxImageHeaderBytes, &extent, &why)) return fail(error, path + ": " + why);
+  // extent <= kMaxImageFileBytes: a PGM's sides are at most kMaxImageSide, a BMP's extent is checked.
+  if (bytes.size() >= extent) {
+    bytes.resize(static_cast<std::size_t>(extent));
+  } else if (!readUpTo(f.get(), static_cast<std::size_t>(extent), &bytes)) {
+    return readFailed(path, error);
+  }
   *out = std::move(bytes);
   return true;
 }
@@ -336,12 +404,17 @@ bool readBounded(const std::string& path, std::size_t maxBytes, bool checkImage,
 }  // namespace
 
 bool readImageFileBytes(const std::string& path, std::vector<std::uint8_t>* out, std::string* error) {
-  return readBounded(path, kMaxImageFileBytes, true, out, error);
+  return readImage(path, true, out, error);
 }
 
 bool readFileBytes(const std::string& path, std::size_t maxBytes, std::vector<std::uint8_t>* out,
                    std::string* error) {
-  return readBounded(path, maxBytes, false, out, error);
+  FilePtr f(nullptr, std::fclose);
+  if (!openFile(path, &f, error)) return false;
+  std::vector<std::uint8_t> bytes;
+  if (!readRestBounded(path, f.get(), maxBytes, &bytes, error)) return false;
+  *out = std::move(bytes);
+  return true;
 }
 
 bool looksLikeImage(const std::vector<std::uint8_t>& bytes) {
@@ -367,7 +440,7 @@ bool decodeImageFile(const std::string& path, const std::vector<std::uint8_t>& b
 
 bool loadImageFile(const std::string& path, GreyImage* out, std::string* error) {
   std::vector<std::uint8_t> bytes;
-  return readImageFileBytes(path, &bytes, error) && decodeImageFile(path, bytes, out, error);
+  return readImage(path, false, &bytes, error) && decodeImageFile(path, bytes, out, error);
 }
 
 std::vector<std::uint8_t> encodePgm(const GreyImage& image) {

@@ -45,14 +45,20 @@ bool looksLikeImage(const std::vector<std::uint8_t>& bytes);
 bool decodeImageFile(const std::string& path, const std::vector<std::uint8_t>& bytes, GreyImage* out,
                      std::string* error);
 
-// Reads a whole file of at most kMaxImageFileBytes. One that begins as an
-// image the tools read ("P5" or "BM") and whose header alone rules it out
-// (larger than kMaxImageSide, malformed, a kind not read) is refused from
-// its first bytes, before its pixels are read, with the image's own reason
-// ("PATH: image of 30000x30000 pixels: larger than the tool accepts ...").
+// Reads an image file as far as its header says, deciding from its first
+// bytes. One that begins as an image the tools read ("P5" or "BM") is read
+// up to the end of the pixels its header names and no further; one whose
+// header rules it out (larger than kMaxImageSide, malformed, a kind not
+// read, a PGM header that does not end within its first 4 KiB) is refused
+// before its pixels are read, with the image's own reason ("PATH: image of
+// 30000x30000 pixels: larger than the tool accepts ..."). Any other file is
+// read whole, up to kMaxImageFileBytes, for a caller that also takes other
+// files (a template).
 bool readImageFileBytes(const std::string& path, std::vector<std::uint8_t>* out, std::string* error);
 
-// Reads a file and decodes it by its first bytes ("P5" or "BM").
+// Reads an image file as readImageFileBytes does and decodes it; a file
+// that begins as no image the tools read is refused from its first bytes
+// ("PATH: neither a binary PGM nor a BMP file").
 bool loadImageFile(const std::string& path, GreyImage* out, std::string* error);
 
 // The bytes of a binary PGM with maxval 255.

@@ -47,14 +47,14 @@ constexpr const char* kFailedListName = "failed.txt";
 constexpr std::size_t kNamesShown = 5;
 
 // What the help texts say of --threads; its bound is the error's bound.
-#define RIDGEL_THREADS_HELP "0..32, one library context per thread; 0 (default): one per processor, up to 32\n"
+#define RIDGEL_THREADS_HELP "0..32, one library context per thread; 0 (default): one per processor the tool may run on, up to 32\n"
 static_assert(tools::kMaxThreads == 32, "RIDGEL_THREADS_HELP says 0..32");
 
 // Reads --threads: 0..kMaxThreads, 0 when absent.
 bool readThreadsOption(const tools::CommandLine& cl, int* asked, std::string* error);
 
 // The worker threads for `items` work items (at least one) when `asked`
-// were asked for: one per processor for 0, never more than the items.
+// were asked for: one per processor the tool may run on for 0, never more than the items.
 // *shown is the count for the run's first lines, with the reason when it is
 // below the count asked for: "6 (8 asked; one per image at most)".
 int chooseThreads(int asked, std::size_t items, const char* item, std::string* shown);

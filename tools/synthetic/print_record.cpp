@@ -12,7 +12,7 @@
 #include <sstream>
 #include <system_error>
 
-#include "common/file_writer.h"
+#include "synthetic/own_file.h"
 
 namespace ridgel::synth {
 
@@ -97,6 +97,14 @@ bool PrintRecord::load(const std::string& folder, std::string* error) {
   }
   const int fd = openRegular(path_, &st, error);
   if (fd < 0) return false;
+  // Another name of the file (a hard link) is someone else's file, which
+  // the record must not be written over.
+  if (st.st_nlink > 1) {
+    ::close(fd);
+    *error = path_ + " has other hard links (" + std::to_string(st.st_nlink) +
+             " names): ridgel-synth keeps the record of its prints in a file of its own; move it away";
+    return false;
+  }
   hasRecord_ = true;
   std::vector<std::uint8_t> bytes;
   const bool read = readAll(fd, path_, kMaxRecordBytes, &bytes, error);
@@ -166,7 +174,7 @@ bool PrintRecord::mayReplace(const std::string& name, std::string* why) {
 bool PrintRecord::writeWhole(const std::multimap<std::string, Entry>& entries, std::string* error) const {
   std::string text = "# ridgel-synth: the prints it wrote here (name, bytes, FNV-1a checksum); it replaces no other file\n";
   for (const auto& [name, e] : entries) text += entryLine(name, e);
-  return tools::writeFileBytes(path_, reinterpret_cast<const std::uint8_t*>(text.data()), text.size(), error);
+  return writeOwnFile(path_, reinterpret_cast<const std::uint8_t*>(text.data()), text.size(), error);
 }
 
 bool PrintRecord::begin(std::string* error) {

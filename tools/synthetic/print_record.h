@@ -24,7 +24,7 @@ class PrintRecord {
   // Reads the folder's record; a folder without one (new, or written by a
   // version that kept none) has an empty record, so that none of its files
   // is replaced. False with an error text when the record is no regular
-  // file or cannot be read.
+  // file, has other names (hard links) or cannot be read.
   bool load(const std::string& folder, std::string* error);
 
   // True when the file under this name in the folder may be written:

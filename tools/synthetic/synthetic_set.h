@@ -42,7 +42,9 @@ bool findPrintsNotInSet(const SetParams& params, const std::string& folder, std:
 // (when set) after each file, and keeps the folder's record of them. A file
 // under one of the set's names is replaced only when an earlier run wrote it
 // and it is unchanged; anything else there (the user's own file, a link, a
-// FIFO) is refused, naming it, before anything is written. Prints nothing;
+// FIFO) is refused, naming it, before anything is written. A print is
+// replaced by a new file renamed over its name, so that another name of the
+// earlier print (a hard link elsewhere) keeps its bytes. Prints nothing;
 // false with an error text when refused or when a file cannot be written.
 bool writeSyntheticSet(const SetParams& params, const std::string& folder, std::string* error,
                        const std::function<void()>& onWritten = {});
