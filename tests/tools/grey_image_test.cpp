@@ -5,6 +5,7 @@
 
 #include <cstdio>
 
+#include <cinttypes>
 #include <cstdint>
 #include <string>
 #include <vector>
@@ -173,7 +174,7 @@ TEST(GreyImage, ImageFileRefusedFromItsHeader) {
     ASSERT_EQ(0, truncate(path.c_str(), 900 << 20)) << path;
     std::vector<std::uint8_t> bytes;
     std::string error;
-    EXPECT_FALSE(readImageFileBytes(path, &bytes, &error)) << name;
+    EXPECT_FALSE(readImageFileBytes(path, 1 << 20, &bytes, &error)) << name;
     EXPECT_EQ(path + ": " + kTooLarge, error) << name;
     GreyImage img;
     EXPECT_FALSE(loadImageFile(path, &img, &error)) << name;
@@ -195,13 +196,13 @@ TEST(GreyImage, ImageFileRefusedFromItsHeader) {
 }
 
 // Bytes the process has read from files so far; -1 where the system does not say.
-long long bytesReadSoFar() {
+std::int64_t bytesReadSoFar() {
   std::FILE* f = std::fopen("/proc/self/io", "r");
   if (f == nullptr) return -1;
-  long long value = -1;
+  std::int64_t value = -1;
   char line[128];
   while (std::fgets(line, sizeof line, f) != nullptr) {
-    if (std::sscanf(line, "rchar: %lld", &value) == 1) break;
+    if (std::sscanf(line, "rchar: %" SCNd64, &value) == 1) break;
   }
   std::fclose(f);
   return value;
@@ -235,11 +236,11 @@ TEST(GreyImage, ImageFileReadNoFurtherThanItsHeaderSays) {
     const std::string path = folder.file(c.name);
     ASSERT_NO_FATAL_FAILURE(writeFile(path, c.start));
     ASSERT_EQ(0, truncate(path.c_str(), 300 << 20)) << path;
-    const long long before = bytesReadSoFar();
+    const std::int64_t before = bytesReadSoFar();
     GreyImage img;
     std::string error;
     const bool loaded = loadImageFile(path, &img, &error);
-    const long long read = bytesReadSoFar() - before;
+    const std::int64_t read = bytesReadSoFar() - before;
     if (c.error == nullptr) {
       EXPECT_TRUE(loaded) << c.name << ": " << error;
       EXPECT_EQ(300, img.width) << c.name;
@@ -250,6 +251,17 @@ TEST(GreyImage, ImageFileReadNoFurtherThanItsHeaderSays) {
     if (before >= 0) {
       EXPECT_LT(read, 1 << 20) << c.name;
     }
+  }
+  // A caller that also takes other files (a template) gets no more of such
+  // a file than it asks for.
+  const std::string path = folder.file("zeros.pgm");
+  const std::int64_t before = bytesReadSoFar();
+  std::vector<std::uint8_t> bytes;
+  std::string error;
+  ASSERT_TRUE(readImageFileBytes(path, 5000, &bytes, &error)) << error;
+  EXPECT_EQ(bytes.size(), 5000u);
+  if (before >= 0) {
+    EXPECT_LT(bytesReadSoFar() - before, 1 << 20);
   }
 }
 

@@ -375,16 +375,23 @@ bool imageExtent(const std::vector<std::uint8_t>& first, bool whole, std::uint64
 // tools read is read up to the end of the pixels its header names; any
 // other is refused at once or, with othersWhole, read whole (at most
 // kMaxImageFileBytes).
-bool readImage(const std::string& path, bool othersWhole, std::vector<std::uint8_t>* out, std::string* error) {
+// Any other file: refused when othersAtMost is 0, else read up to
+// othersAtMost bytes.
+bool readImage(const std::string& path, std::size_t othersAtMost, std::vector<std::uint8_t>* out,
+               std::string* error) {
   FilePtr f(nullptr, std::fclose);
   if (!openFile(path, &f, error)) return false;
   std::vector<std::uint8_t> bytes;
   if (!readUpTo(f.get(), kMaxImageHeaderBytes, &bytes)) return readFailed(path, error);
   if (!looksLikeImage(bytes)) {
-    if (!othersWhole) {
+    if (othersAtMost == 0) {
       return fail(error, path + ": " + (bytes.empty() ? "empty file" : "neither a binary PGM nor a BMP file"));
     }
-    if (!readRestBounded(path, f.get(), kMaxImageFileBytes, &bytes, error)) return false;
+    if (bytes.size() > othersAtMost) {
+      bytes.resize(othersAtMost);
+    } else if (!readUpTo(f.get(), othersAtMost, &bytes)) {
+      return readFailed(path, error);
+    }
     *out = std::move(bytes);
     return true;
   }
@@ -403,8 +410,9 @@ bool readImage(const std::string& path, bool othersWhole, std::vector<std::uint8
 
 }  // namespace
 
-bool readImageFileBytes(const std::string& path, std::vector<std::uint8_t>* out, std::string* error) {
-  return readImage(path, true, out, error);
+bool readImageFileBytes(const std::string& path, std::size_t othersAtMost, std::vector<std::uint8_t>* out,
+                        std::string* error) {
+  return readImage(path, othersAtMost, out, error);
 }
 
 bool readFileBytes(const std::string& path, std::size_t maxBytes, std::vector<std::uint8_t>* out,
@@ -440,7 +448,7 @@ bool decodeImageFile(const std::string& path, const std::vector<std::uint8_t>& b
 
 bool loadImageFile(const std::string& path, GreyImage* out, std::string* error) {
   std::vector<std::uint8_t> bytes;
-  return readImage(path, false, &bytes, error) && decodeImageFile(path, bytes, out, error);
+  return readImage(path, 0, &bytes, error) && decodeImageFile(path, bytes, out, error);
 }
 
 std::vector<std::uint8_t> encodePgm(const GreyImage& image) {

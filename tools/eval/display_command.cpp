@@ -50,7 +50,10 @@ bool hasBmpExtension(const std::string& path) {
 std::vector<std::uint8_t> templateOf(const std::string& path, int res, int context, bool templateAllowed,
                                      tools::GreyImage* image, std::string* error) {
   std::vector<std::uint8_t> bytes;
-  if (!tools::readImageFileBytes(path, &bytes, error)) return {};
+  // A template is at most kTemplateCapacity bytes: one byte more shows a
+  // longer file, which is refused without reading the rest.
+  const std::size_t othersAtMost = templateAllowed ? static_cast<std::size_t>(tools::kTemplateCapacity) + 1 : 1;
+  if (!tools::readImageFileBytes(path, othersAtMost, &bytes, error)) return {};
   if (templateAllowed && !bytes.empty() && !tools::looksLikeImage(bytes)) {
     if (bytes.size() > static_cast<std::size_t>(tools::kTemplateCapacity)) {
       *error = path + ": neither a binary PGM, a BMP file nor a template (larger than any template, " +
