@@ -242,7 +242,11 @@ int CaptureManager::loadImageFromFile(const char* path, int res) {
     if (fileDevice_ != nullptr && it != registry_.end() && it->second == fileDevice_) device = fileDevice_;
   }
   if (device == nullptr) return kNotInitialized;
-  return mapFileLoadResult(device->loadImage(path, res, res));
+  FileImageDropWatch watch;
+  const int result = device->loadImage(path, res, res);
+  // A load whose image the relay dropped while capture stops did nothing.
+  if (result == RD_CAP_OK && watch.dropped()) return kWrongState;
+  return mapFileLoadResult(result);
 }
 
 }  // namespace ridgel

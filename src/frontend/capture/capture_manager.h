@@ -62,7 +62,9 @@ class CaptureManager {
   // As startCapture; -107 when called from inside an application callback
   // while a relay of that sensor waits for the callback to end.
   int stopCapture(const char* idSensor);
-  // -2 when the manager's "File" device is missing or no longer registered.
+  // -2 when the manager's "File" device is missing or no longer registered;
+  // -107 when the image relay dropped the image because capture is being
+  // stopped; else the device's result mapped.
   int loadImageFromFile(const char* path, int res);
 
   bool initialized() const;
