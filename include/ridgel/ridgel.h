@@ -154,7 +154,11 @@ RD_EXPORT int RdConvertTemplate(const unsigned char* tpt, unsigned char* newTpt,
 
 /* ---- Matching ---------------------------------------------------------- */
 
-/* Compares two templates; writes the score, returns 1 (match) or 0. */
+/* Compares two templates; writes the score, returns 1 (match) or 0.
+ * It discards a query that RdIdentifyPrepare prepared on the same context,
+ * also when it fails on a template that does not read: RdIdentify on that
+ * context then returns RD_ERROR_WRONG_STATE until the next RdIdentifyPrepare
+ * succeeds. */
 RD_EXPORT int RdVerify(const unsigned char* queryTpt, const unsigned char* referenceTpt,
                        int* score, int context);
 /* Reads and indexes the query once for the identifications that follow.
@@ -165,7 +169,9 @@ RD_EXPORT int RdVerify(const unsigned char* queryTpt, const unsigned char* refer
  * RD_ERROR_WRONG_STATE); it answers RD_ERROR_ALLOCATION, as a failure while
  * reading the query can, which leaves the earlier query in place. */
 RD_EXPORT int RdIdentifyPrepare(const unsigned char* queryTpt, int context);
-/* Compares one candidate with the prepared query; 1 (match) or 0. */
+/* Compares one candidate with the prepared query; 1 (match) or 0.
+ * RD_ERROR_WRONG_STATE when no query is prepared: none yet, or RdVerify
+ * on the context discarded it. */
 RD_EXPORT int RdIdentify(const unsigned char* referenceTpt, int* score, int context);
 /* Sets the identification threshold (10..200) and rotation tolerance (0..180 degrees). */
 RD_EXPORT int RdSetIdentifyParameters(int threshold, int rotationMax, int context);
@@ -227,7 +233,38 @@ RD_EXPORT int RdIsBase64Encoding(const char* data, int length);
 
 /* ---- Image capture ----------------------------------------------------- */
 
+/* Threads. The capture functions may be called from several threads at
+ * once:
+ * - The first capture calls of a process may come from several threads at
+ *   once (RdCapAddPlugin beside RdCapAddPlugin or RdCapInitialize): the
+ *   library makes one capture manager and loads the plug-ins once, before
+ *   any of these calls goes on.
+ * - Every RdCapAddPlugin that returns 0 leaves its object registered
+ *   (until an object of the same name replaces it), whatever runs beside
+ *   it: its sensors start, and it is initialised once, by an
+ *   RdCapInitialize that it overlaps or at once when capture is already
+ *   initialised.
+ * - RdCapInitialize and RdCapFinalize take turns (see RdCapInitialize);
+ *   RdCapStartCapture, RdCapStopCapture, RdCapAddPlugin and
+ *   RdCapLoadImageFromFile may run beside them and beside each other.
+ * - Calls for one sensor made at once (a start and a stop, or a load and a
+ *   stop of "File") reach it in either order: a load that overlaps
+ *   RdCapStopCapture("File") may deliver its image after the stop returns.
+ *   Capture objects are called on the threads that make these calls,
+ *   several at once; an object given to RdCapAddPlugin must allow that.
+ * - A load made while RdCapFinalize on another thread still stops the
+ *   capture objects, or from inside a callback while such a stop is owed,
+ *   has its image dropped and returns RD_ERROR_WRONG_STATE (see
+ *   RdCapLoadImageFromFile).
+ * - At most one callback runs at a time, and a callback may call the
+ *   capture functions. */
+
 /* Loads the capture plug-ins, adds the "File" device and starts reporting sensors.
+ * Returns RD_ERROR_UNEXPECTED when capture is already initialised (after an
+ * RdCapInitialize that returned 0 and no RdCapFinalize since). It still
+ * replaces the "File" device by a new one, whose RD_SENSOR_PLUG event goes
+ * to the status callback stored before, unless it answers as a call that
+ * cannot wait (see below).
  * RdCapInitialize and RdCapFinalize may be called from several threads at
  * once: they take turns, and every answer is one that the same calls made
  * one after the other give. A call that cannot wait for its turn (from
@@ -258,7 +295,8 @@ RD_EXPORT int RdCapInitialize(RdCapStatusCallback status);
  * Once it has returned 0 (from a callback: once that callback has
  * returned), no callback starts until the objects have stopped, so what
  * the callbacks use may be freed: events they send while stopping, and
- * images loaded meanwhile from inside a callback, are dropped. After that,
+ * images loaded meanwhile from inside a callback or from another thread,
+ * are dropped (such a load returns RD_ERROR_WRONG_STATE). After that,
  * the capture objects' threads send status events only after a later
  * RdCapInitialize, and finger and image events only from capture started
  * again (each capture object's finalize returns only once its threads have
@@ -283,7 +321,14 @@ RD_EXPORT int RdCapAddPlugin(RdCaptureBase* plugin);
  * to the image callback recorded for "File", on the calling thread, before
  * returning. Images of up to 1280 x 1280 pixels. Capture need not be
  * initialised: after RdCapFinalize the device made by the last
- * RdCapInitialize still delivers, on the calling thread. */
+ * RdCapInitialize still delivers, on the calling thread.
+ * While a finalize still stops the capture objects the image is dropped
+ * and the call returns RD_ERROR_WRONG_STATE: a load made while
+ * RdCapFinalize runs on another thread, or while a callback on another
+ * thread stops "File", or from inside a callback after an RdCapFinalize
+ * that a thread of the library still finishes (see RdCapFinalize). A load may be made from any thread beside the other
+ * capture calls (see Threads above); it returns 0 only once the image has
+ * been handed to the image callback recorded for "File". */
 RD_EXPORT int RdCapLoadImageFromFile(const char* fileName, int res);
 /* Image file formats of RdCapSaveRawImageToFile. */
 enum { RD_IMAGEFORMAT_BMP = 501 /* uncompressed 8-bit grey BMP */ };

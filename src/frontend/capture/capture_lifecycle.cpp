@@ -142,7 +142,8 @@ void CaptureLifecycle::doSteps(std::unique_lock<std::mutex>& lock) {
     const Step step = steps_.front();
     steps_.pop_front();
     lock.unlock();
-    // Made by the first initialise, while no other call runs.
+    // Made by the first initialise, unless an add on another thread made
+    // it first.
     if (step.kind != Step::kFinalize) manager = &CaptureManager::obtain();
     switch (step.kind) {
       case Step::kAddFileDevice:

@@ -1,6 +1,7 @@
 // Registry, routing and lifecycle of the capture manager.
 #include "frontend/capture/capture_manager.h"
 
+#include <algorithm>
 #include <atomic>
 #include <cstring>
 
@@ -27,6 +28,16 @@ std::atomic<CaptureManager*>& published() {
   return manager;
 }
 
+// Held while the manager is made, so that it is made once.
+std::mutex& makingMutex() {
+  static std::mutex* mutex = new std::mutex();
+  return *mutex;
+}
+
+// The manager this thread is making: a capture call nested in plug-in
+// discovery reaches it, not a second one.
+thread_local CaptureManager* makingOnThisThread = nullptr;
+
 // Clears a flag when the scope ends, however it ends.
 class ClearOnExit {
  public:
@@ -51,15 +62,26 @@ CaptureManager* CaptureManager::instance() { return published().load(); }
 
 CaptureManager& CaptureManager::obtain() {
   if (CaptureManager* existing = published().load()) return *existing;
-  CaptureManager* made = new CaptureManager();
+  if (makingOnThisThread != nullptr) return *makingOnThisThread;
+  // Threads making their first capture calls at once wait here for the one
+  // that makes the manager. Discovery registers the plug-ins' objects
+  // directly, so the manager is published only once it is complete.
+  const std::lock_guard<std::mutex> lock(makingMutex());
+  if (CaptureManager* existing = published().load()) return *existing;
+  std::unique_ptr<CaptureManager> made(new CaptureManager());
   clearRelayState();
-  published().store(made);
+  makingOnThisThread = made.get();
+  struct Done {
+    ~Done() { makingOnThisThread = nullptr; }
+  } done;
   loadCapturePlugins(*made);
-  return *made;
+  published().store(made.get());
+  return *made.release();
 }
 
 void CaptureManager::TEST_discard() {
   captureLifecycle().TEST_reset();
+  const std::lock_guard<std::mutex> lock(makingMutex());
   delete published().exchange(nullptr);
   clearRelayState();
 }
@@ -124,12 +146,32 @@ void CaptureManager::initializeAll(RdCapStatusCallback status) {
   captureRelayState().userStatus.store(status);
   // Object by object, with the lock released while each initialises: its
   // status events may reach callbacks that add objects.
+  std::vector<ObjectRef> done;
   std::string name;
   for (ObjectRef object = nextObject(true, &name); object != nullptr; object = nextObject(false, &name)) {
     object->initialize(relayStatusEvent);
+    done.push_back(object);
   }
-  const std::lock_guard<std::mutex> lock(mutex_);
-  initialized_ = true;
+  // An object added meanwhile, behind the walk, found capture not yet
+  // initialised and was left to this call; once the flag is set under the
+  // lock, later adds initialise their objects themselves.
+  for (;;) {
+    std::vector<ObjectRef> missed;
+    {
+      const std::lock_guard<std::mutex> lock(mutex_);
+      for (const auto& entry : registry_) {
+        if (std::find(done.begin(), done.end(), entry.second) == done.end()) missed.push_back(entry.second);
+      }
+      if (missed.empty()) {
+        initialized_ = true;
+        return;
+      }
+    }
+    for (const ObjectRef& object : missed) {
+      object->initialize(relayStatusEvent);
+      done.push_back(object);
+    }
+  }
 }
 
 void CaptureManager::finalizeAll() {
@@ -200,7 +242,11 @@ int CaptureManager::loadImageFromFile(const char* path, int res) {
     if (fileDevice_ != nullptr && it != registry_.end() && it->second == fileDevice_) device = fileDevice_;
   }
   if (device == nullptr) return kNotInitialized;
-  return mapFileLoadResult(device->loadImage(path, res, res));
+  FileImageDropWatch watch;
+  const int result = device->loadImage(path, res, res);
+  // A load whose image the relay dropped while capture stops did nothing.
+  if (result == RD_CAP_OK && watch.dropped()) return kWrongState;
+  return mapFileLoadResult(result);
 }
 
 }  // namespace ridgel

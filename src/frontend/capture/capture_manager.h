@@ -28,7 +28,10 @@ class CaptureManager {
  public:
   // The manager, or null before the first RdCapInitialize / RdCapAddPlugin.
   static CaptureManager* instance();
-  // The manager, made (and published before plug-in discovery) when missing.
+  // The manager, made with plug-in discovery when missing. It is made once
+  // however many threads ask at the same time, and published only once
+  // discovery has registered the plug-ins' objects: other threads wait
+  // for it meanwhile.
   static CaptureManager& obtain();
 
   // Registers object under its name, replacing an earlier object of that
@@ -41,8 +44,8 @@ class CaptureManager {
   // is destroyed once no load runs on it any more.
   void addFileDevice();
 
-  // Stores status as the application's and initialises every object;
-  // nothing when already initialised.
+  // Stores status as the application's and initialises every object, also
+  // those added while it runs; nothing when already initialised.
   void initializeAll(RdCapStatusCallback status);
   // Finalises every object; nothing when not initialised. An object that
   // refuses because this is one of its own threads is kept for
@@ -59,7 +62,9 @@ class CaptureManager {
   // As startCapture; -107 when called from inside an application callback
   // while a relay of that sensor waits for the callback to end.
   int stopCapture(const char* idSensor);
-  // -2 when the manager's "File" device is missing or no longer registered.
+  // -2 when the manager's "File" device is missing or no longer registered;
+  // -107 when the image relay dropped the image because capture is being
+  // stopped; else the device's result mapped.
   int loadImageFromFile(const char* path, int res);
 
   bool initialized() const;

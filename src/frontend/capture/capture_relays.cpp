@@ -17,6 +17,9 @@ CaptureRelayState& captureRelayState() {
 
 namespace {
 
+// The innermost load of this thread that watches its "File" image.
+thread_local FileImageDropWatch* fileImageWatch = nullptr;
+
 // Holds the capture mutex for one relay of a sensor's entry, unless the
 // sensor is stopped from inside a callback while this relay waits.
 class SensorGateLock {
@@ -74,9 +77,15 @@ void relayImage(const char* idSensor, int width, int height, const unsigned char
     unscrambleImage(const_cast<unsigned char*>(rawImage), size);
   }
   SensorGateLock lock(state, entry);
-  if (lock && !state.stopOwed.load() && callbacks.image != nullptr) {
-    callbacks.image(idSensor, width, height, rawImage, resX);
+  const bool delivers = lock && !state.stopOwed.load();
+  if (!delivers && fileImageWatch != nullptr && std::strcmp(idSensor, "File") == 0) {
+    fileImageWatch->markDropped();
   }
+  if (delivers && callbacks.image != nullptr) callbacks.image(idSensor, width, height, rawImage, resX);
 }
+
+FileImageDropWatch::FileImageDropWatch() : outer_(fileImageWatch) { fileImageWatch = this; }
+
+FileImageDropWatch::~FileImageDropWatch() { fileImageWatch = outer_; }
 
 }  // namespace ridgel

@@ -49,4 +49,24 @@ void relayFingerEvent(const char* idSensor, int event);
 void relayImage(const char* idSensor, int width, int height, const unsigned char* rawImage, int resX,
                 int resY);
 
+// Watches, on the thread that loads an image through the "File" device,
+// whether the image relay dropped it because capture is being stopped (a
+// stop is owed, or the sensor or every object is stopped from inside a
+// callback). One watch per load; a load nested in a callback has its own.
+class FileImageDropWatch {
+ public:
+  FileImageDropWatch();
+  ~FileImageDropWatch();
+  FileImageDropWatch(const FileImageDropWatch&) = delete;
+  FileImageDropWatch& operator=(const FileImageDropWatch&) = delete;
+
+  bool dropped() const { return dropped_; }
+  // Called by the image relay on this watch's thread.
+  void markDropped() { dropped_ = true; }
+
+ private:
+  FileImageDropWatch* outer_;
+  bool dropped_ = false;
+};
+
 }  // namespace ridgel

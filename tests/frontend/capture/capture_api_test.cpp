@@ -102,6 +102,32 @@ TEST_F(CaptureApi, ObjectsAreInitialisedInOrderOfNameAndLateOnesAtOnce) {
   EXPECT_EQ(late.initializeCalls, 1);
 }
 
+// Objects that a status callback adds while RdCapInitialize walks the
+// registry: one whose name the walk has passed, one still ahead of it.
+FakeCapture* addedBehindTheWalk = nullptr;
+FakeCapture* addedAheadOfTheWalk = nullptr;
+std::vector<int> addsFromCallback;
+void addingStatus(const char* id, int) {
+  if (std::string(id) != "Mmmm" || addedBehindTheWalk == nullptr) return;
+  addsFromCallback.push_back(RdCapAddPlugin(addedBehindTheWalk));
+  addsFromCallback.push_back(RdCapAddPlugin(addedAheadOfTheWalk));
+  addedBehindTheWalk = nullptr;
+}
+
+TEST_F(CaptureApi, ObjectsAddedWhileInitializeRunsAreInitialisedOnce) {
+  FakeCapture mmmm("Mmmm"), behind("Aaaa"), ahead("Zzzz");
+  addedBehindTheWalk = &behind;
+  addedAheadOfTheWalk = &ahead;
+  addsFromCallback.clear();
+  ASSERT_EQ(RdCapAddPlugin(&mmmm), 0);
+  ASSERT_EQ(RdCapInitialize(addingStatus), 0);
+  EXPECT_EQ(addsFromCallback, (std::vector<int>{0, 0}));
+  EXPECT_EQ(behind.initializeCalls, 1);
+  EXPECT_EQ(ahead.initializeCalls, 1);
+  EXPECT_EQ(mmmm.initializeCalls, 1);
+  EXPECT_EQ(RdCapStartCapture("Aaaa1", fingerA, imageA), 0);
+}
+
 TEST_F(CaptureApi, StartAndStopResultsGoThroughTheCaptureCodeMap) {
   FakeCapture fake("Fake");
   ASSERT_EQ(RdCapAddPlugin(&fake), 0);

@@ -8,8 +8,10 @@
 
 #include <atomic>
 #include <chrono>
+#include <cstdio>
 #include <cstring>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include "frontend/capture/capture_file.h"
@@ -41,7 +43,9 @@ std::atomic<int> initializeAnswer{1};
 std::atomic<int> startAnswer{1};
 std::atomic<int> stopAnswer{1};
 std::atomic<int> addAnswer{1};
+std::atomic<int> loadAnswer{1};
 FakeCapture* addedFromCallback = nullptr;
+const char* loadedFromCallback = nullptr;
 std::atomic<int> fileImages{0};
 
 void quietStatus(const char*, int) {}
@@ -56,6 +60,8 @@ void restartingFinger(const char*, int) {
   startAnswer = RdCapStartCapture("Poll1", restartingFinger, quietImage);
   stopAnswer = RdCapStopCapture("Poll1");
   if (addedFromCallback != nullptr) addAnswer = RdCapAddPlugin(addedFromCallback);
+  // Its image is dropped while the stop is owed: the load says so.
+  if (loadedFromCallback != nullptr) loadAnswer = RdCapLoadImageFromFile(loadedFromCallback, 500);
   callbackDone = true;
 }
 
@@ -85,7 +91,7 @@ class DeferredWork : public ::testing::Test {
     callbackDone = false;
     finalizeAnswer = 1;
     initializeAnswer = 1;
-    startAnswer = stopAnswer = addAnswer = 1;
+    startAnswer = stopAnswer = addAnswer = loadAnswer = 1;
     restartArmed = true;
     return waitUntil([] { return callbackDone.load(); });
   }
@@ -122,6 +128,58 @@ TEST_F(DeferredWork, CallsAfterACallbacksRestartFindItsWorkDone) {
   EXPECT_EQ(RdCapFinalize(), 0);
   EXPECT_EQ(polling_.liveThreads(), 0);
   EXPECT_EQ(polling_.refusals(), 0);
+}
+
+TEST_F(DeferredWork, ALoadWhileAStopIsOwedAnswersWrongStateAndDeliversNothing) {
+  ASSERT_EQ(RdCapStartCapture("File", nullptr, countingFileImage), 0);
+  loadedFromCallback = imagePath_.c_str();
+  for (int round = 0; round < 10; ++round) {
+    ASSERT_TRUE(restartFromCallback()) << "round " << round;
+    EXPECT_EQ(loadAnswer.load(), RD_ERROR_WRONG_STATE) << "round " << round;
+    EXPECT_EQ(fileImages.load(), round) << "round " << round;
+    // Once the stop is done, the application's own load delivers.
+    ASSERT_EQ(RdCapStartCapture("File", nullptr, countingFileImage), 0);
+    EXPECT_EQ(RdCapLoadImageFromFile(imagePath_.c_str(), 500), 0) << "round " << round;
+    EXPECT_EQ(fileImages.load(), round + 1) << "round " << round;
+  }
+  loadedFromCallback = nullptr;
+  EXPECT_EQ(RdCapFinalize(), 0);
+}
+
+// One thread loads while another finalises, initialises and starts "File"
+// again: a load answers 0 exactly when its image reached the callback.
+TEST_F(DeferredWork, EveryLoadThatAnswers0WhileAnotherThreadRestartsDeliversItsImage) {
+  constexpr int kLoads = test::kSanitizerBuild ? 1000 : 5000;
+  ASSERT_EQ(RdCapStartCapture("File", nullptr, countingFileImage), 0);
+  std::atomic<bool> loading{true};
+  std::thread restarter([&] {
+    while (loading.load()) {
+      RdCapFinalize();
+      RdCapInitialize(quietStatus);
+      RdCapStartCapture("File", nullptr, countingFileImage);
+    }
+  });
+  int delivered = 0, refused = 0, other = 0;
+  for (int i = 0; i < kLoads; ++i) {
+    const int before = fileImages.load();
+    const int answer = RdCapLoadImageFromFile(imagePath_.c_str(), 500);
+    const int images = fileImages.load() - before;
+    if (answer == RD_OK) {
+      ++delivered;
+      EXPECT_EQ(images, 1) << "load " << i << " answered 0";
+    } else {
+      EXPECT_EQ(images, 0) << "load " << i << " answered " << answer;
+      // Dropped while the stop was owed, or made on a new "File" device not
+      // started yet.
+      EXPECT_TRUE(answer == RD_ERROR_WRONG_STATE || answer == RD_ERROR_UNEXPECTED) << answer;
+      if (answer == RD_ERROR_WRONG_STATE) ++refused; else ++other;
+    }
+  }
+  loading = false;
+  restarter.join();
+  std::printf("%d loads delivered, %d dropped while a stop was owed, %d found the device not started\n",
+              delivered, refused, other);
+  RdCapFinalize();
 }
 
 TEST_F(DeferredWork, SessionsKeepOneFileDevice) {
