@@ -243,7 +243,9 @@ RD_EXPORT int RdIsBase64Encoding(const char* data, int length);
  *   (until an object of the same name replaces it), whatever runs beside
  *   it: its sensors start, and it is initialised once, by an
  *   RdCapInitialize that it overlaps or at once when capture is already
- *   initialised.
+ *   initialised. An add that overlaps RdCapFinalize may find its object
+ *   initialised after that finalize has returned: make adds and the
+ *   finalize that ends capture one after the other.
  * - RdCapInitialize and RdCapFinalize take turns (see RdCapInitialize);
  *   RdCapStartCapture, RdCapStopCapture, RdCapAddPlugin and
  *   RdCapLoadImageFromFile may run beside them and beside each other.
@@ -326,9 +328,10 @@ RD_EXPORT int RdCapAddPlugin(RdCaptureBase* plugin);
  * and the call returns RD_ERROR_WRONG_STATE: a load made while
  * RdCapFinalize runs on another thread, or while a callback on another
  * thread stops "File", or from inside a callback after an RdCapFinalize
- * that a thread of the library still finishes (see RdCapFinalize). A load may be made from any thread beside the other
- * capture calls (see Threads above); it returns 0 only once the image has
- * been handed to the image callback recorded for "File". */
+ * that a thread of the library still finishes (see RdCapFinalize). A load
+ * may be made from any thread beside the other capture calls (see Threads
+ * above); it returns 0 only once the image has been handed to the image
+ * callback recorded for "File". */
 RD_EXPORT int RdCapLoadImageFromFile(const char* fileName, int res);
 /* Image file formats of RdCapSaveRawImageToFile. */
 enum { RD_IMAGEFORMAT_BMP = 501 /* uncompressed 8-bit grey BMP */ };
