@@ -216,6 +216,10 @@ TEST(GreyImage, ImageFileReadNoFurtherThanItsHeaderSays) {
   const test::TempFolder folder;
   Bytes farBmp = bmp(5, 3, false);
   putU32(farBmp, 10, 0xFFFFFF00u);  // pixels at 4 GiB
+  // Pixels of a 300 x 300 image 200 MiB into the file: zeros, past the palette and a gap the reader skips.
+  Bytes gapBmp = bmp(300, 300, false);
+  gapBmp.resize(14 + 40 + 256 * 4);
+  putU32(gapBmp, 10, 200u << 20);
   const std::string longComment = "P5\n#" + std::string(5000, 'x') + "\n300 300\n255\n";
   const std::string kNotWithin = "PGM header truncated or malformed (the header does not end within the first 4096 bytes)";
   struct Case {
@@ -231,6 +235,7 @@ TEST(GreyImage, ImageFileReadNoFurtherThanItsHeaderSays) {
        "BMP header places its palette or pixels beyond the first 257 MiB of the file, which is all the tool reads"},
       {"image.pgm", pgm("P5\n# a comment\n300 300\n255\n", Bytes(300 * 300, 7)), nullptr},
       {"image.bmp", bmp(300, 300, false), nullptr},
+      {"gap.bmp", gapBmp, nullptr},
   };
   for (const Case& c : cases) {
     const std::string path = folder.file(c.name);
@@ -252,6 +257,23 @@ TEST(GreyImage, ImageFileReadNoFurtherThanItsHeaderSays) {
       EXPECT_LT(read, 1 << 20) << c.name;
     }
   }
+  // The pixels after a gap are the image's, with the rest of the file as it was.
+  Bytes far = bmp(5, 3, false);
+  const std::size_t pixelStart = 14 + 40 + 256 * 4;
+  Bytes gapped(far.begin(), far.begin() + pixelStart);
+  gapped.resize(pixelStart + (1u << 20), 0xEE);
+  gapped.insert(gapped.end(), far.begin() + pixelStart, far.end());
+  putU32(gapped, 10, static_cast<std::uint32_t>(pixelStart + (1u << 20)));
+  const std::string gappedPath = folder.file("gapped.bmp");
+  ASSERT_NO_FATAL_FAILURE(writeFile(gappedPath, gapped));
+  GreyImage gappedImage, expected;
+  std::string gapError;
+  ASSERT_TRUE(loadImageFile(gappedPath, &gappedImage, &gapError)) << gapError;
+  ASSERT_TRUE(decodeBmp(far.data(), far.size(), &expected, &gapError)) << gapError;
+  EXPECT_EQ(expected.pixels, gappedImage.pixels);
+  std::vector<std::uint8_t> gappedBytes;
+  ASSERT_TRUE(readImageFileBytes(gappedPath, 1, &gappedBytes, &gapError)) << gapError;
+  EXPECT_LT(gappedBytes.size(), far.size() + 64);
   // A caller that also takes other files (a template) gets no more of such
   // a file than it asks for.
   const std::string path = folder.file("zeros.pgm");

@@ -259,20 +259,27 @@ def read_lines(path):
 
 
 def unwritable_outdir_checks():
-    # Every template name and failed.txt taken by a folder: nothing is written and nothing claims it was.
+    # failed.txt taken by a folder: refused before any image is read.
     images = stems(IMAGES, '.pgm')
     taken = os.path.join(WORK, 'taken')
-    for stem in images + ['failed']:
-        os.makedirs(os.path.join(taken, stem + ('.txt' if stem == 'failed' else '.tpt')))
+    os.makedirs(os.path.join(taken, 'failed.txt'))
+    rc, out, err = run([EVAL, 'extract', IMAGES, taken])
+    check(rc == 1 and out == '' and re.match(r'^ridgel-eval extract: cannot create .*failed\.txt: Is a directory$', err),
+          'extract with failed.txt a folder: exit %d, %r, %r' % (rc, out[-600:], err))
+
+    # Every template name taken by a folder: nothing is written and nothing claims it was.
+    os.rmdir(os.path.join(taken, 'failed.txt'))
+    for stem in images:
+        os.makedirs(os.path.join(taken, stem + '.tpt'))
     rc, out, err = run([EVAL, 'extract', IMAGES, taken])
     check(rc == 1 and 'summary: %d images, 0 templates written to %s, %d failed' % (len(images), taken, len(images)) in out,
           'extract into taken names: exit %d, %r' % (rc, out[-600:]))
     check(len(re.findall(r'NOT WRITTEN: cannot create .*\.tpt: Is a directory$', out, re.M)) == len(images),
           'extract into taken names: every row says why it was not written: %r' % out)
     errors = err.splitlines()
-    check(len(errors) == 2 and re.match(r'^ridgel-eval extract: %d templates not written \(101_1, .* and \d+ more\): '
-                                        r'cannot create .*101_1\.tpt: Is a directory$' % len(images), errors[0])
-          and re.match(r'^ridgel-eval extract: cannot create .*failed\.txt: Is a directory$', errors[1]),
+    check(len(errors) == 1 and re.match(r'^ridgel-eval extract: %d templates not written \(101_1, .* and \d+ more\): '
+                                        r'cannot create .*101_1\.tpt: Is a directory$' % len(images),
+                                        errors[0]),
           'extract into taken names: error lines %r' % err)
 
     # One name taken: the other templates are written, the run fails, and failed.txt names the missing one.
@@ -494,6 +501,8 @@ def output_checked_first_checks():
     with open(read_only, 'w') as f:
         f.write('earlier\n')
     os.chmod(read_only, 0o444)
+    folder = os.path.join(WORK, 'folder.bmp')
+    os.makedirs(folder, exist_ok=True)
     as_user = []
     if os.getuid() == 0:  # root may write any file: run as nobody
         as_user = ['setpriv', '--reuid=nobody', '--regid=nogroup', '--clear-groups', '--']
@@ -506,6 +515,8 @@ def output_checked_first_checks():
          r'^ridgel-eval match: cannot write .*read_only\.csv: Permission denied$'),
         ([], [EVAL, 'display', IMG, '/nonexistent/d.bmp'],
          r'^ridgel-eval display: cannot create /nonexistent/d\.bmp: No such file or directory$'),
+        ([], [EVAL, 'match', TEMPLATES, '--scores', folder], r'^ridgel-eval match: cannot create .*folder\.bmp: Is a directory$'),
+        ([], [EVAL, 'display', IMG, folder], r'^ridgel-eval display: cannot create .*folder\.bmp: Is a directory$'),
     ]
     for prefix, argv, pattern in cases:
         what = '%s %s refused first' % (argv[1], argv[-1])

@@ -460,6 +460,10 @@ def extract_removal_checks():
     check(os.path.islink(os.path.join(folder, '101_2.tpt')) and read(os.path.join(WORK, 'kept.tpt')) == kept,
           'extract deleted or changed the link or its file')
     check(stat.S_ISFIFO(os.lstat(os.path.join(folder, '102_2.tpt')).st_mode), 'extract deleted the FIFO')
+    # failed.txt lists both images: match scores them as rejections, never with the file the link leads to.
+    mrc, mout, merr = run([EVAL, 'match', folder])
+    check(mrc == 0 and 'image not read: 101_2, 102_2' in mout,
+          'match scored the template an image without one keeps: %d %r %r' % (mrc, mout, merr))
 
 
 class FullDisk:

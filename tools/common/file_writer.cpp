@@ -367,6 +367,7 @@ bool checkWritable(const std::string& path, std::string* error) {
   if (ownDescriptorNamed(path) >= 0) return true;
   struct stat st;
   if (::stat(path.c_str(), &st) == 0) {
+    if (S_ISDIR(st.st_mode)) return refuse(error, "create", path, EISDIR);
     if (S_ISREG(st.st_mode) && standardStreamOpenOn(st) >= 0) return true;
     if (::faccessat(AT_FDCWD, path.c_str(), W_OK, AT_EACCESS) == 0) return true;
     return refuse(error, S_ISREG(st.st_mode) ? "write" : "create", path, errno);

@@ -37,8 +37,8 @@ bool writeFileBytes(const std::string& path, const std::uint8_t* data, std::size
 // What writeFileBytes would refuse before writing anything, found without
 // creating or changing a file, with the error it would give: a file the
 // user may not write, a new file in a folder that is missing or that the
-// user may not add to. True when the path may be written (a folder in the
-// file's place is left to the write, which names it).
+// user may not add to, a folder in the file's place ("Is a directory").
+// True when the path may be written.
 bool checkWritable(const std::string& path, std::string* error);
 
 // True for a path writeFileBytes writes through a descriptor or straight,

@@ -9,6 +9,7 @@
 #include <cstdint>
 #include <cstdio>
 #include <cstdlib>
+#include <limits>
 #include <memory>
 #include <system_error>
 
@@ -343,7 +344,11 @@ bool readRestBounded(const std::string& path, std::FILE* f, std::size_t maxBytes
 // The bytes from the start of an image file to the end of its pixels, from
 // its header in `first` (the file's first bytes, all of them when
 // `whole`); false with the reason when the header rules the file out.
-bool imageExtent(const std::vector<std::uint8_t>& first, bool whole, std::uint64_t* extent, std::string* why) {
+// A BMP's pixels may start well past its palette: the bytes between them,
+// [*gapStart, *gapEnd), are no part of the image (both 0 when there are none).
+bool imageExtent(const std::vector<std::uint8_t>& first, bool whole, std::uint64_t* extent, std::uint64_t* gapStart,
+                 std::uint64_t* gapEnd, std::string* why) {
+  *gapStart = *gapEnd = 0;
   const std::string notWithin = " (the header does not end within the first " + sizeText(kMaxImageHeaderBytes) + ")";
   if (first[0] == 'P') {
     PgmHeader header;
@@ -368,6 +373,45 @@ bool imageExtent(const std::vector<std::uint8_t>& first, bool whole, std::uint64
     return fail(why, "BMP header places its palette or pixels beyond the first " + sizeText(kMaxImageFileBytes) +
                          " of the file, which is all the tool reads");
   }
+  if (header.pixelOffset > paletteEnd) {
+    *gapStart = paletteEnd;
+    *gapEnd = header.pixelOffset;
+  }
+  return true;
+}
+
+// Moves on `skip` bytes in a file, by seeking or, where it cannot seek (a
+// pipe), by reading them into a small buffer. False with errno set when a
+// read fails; the end of the file is no failure (the pixels are then missing).
+bool skipBytes(std::FILE* f, std::uint64_t skip) {
+  if (skip <= static_cast<std::uint64_t>(std::numeric_limits<off_t>::max()) &&
+      ::fseeko(f, static_cast<off_t>(skip), SEEK_CUR) == 0) {
+    return true;
+  }
+  std::uint8_t scratch[64u << 10];
+  while (skip > 0) {
+    const std::size_t want = static_cast<std::size_t>(std::min<std::uint64_t>(skip, sizeof scratch));
+    const std::size_t n = std::fread(scratch, 1, want, f);
+    if (n < want) return std::ferror(f) == 0;
+    skip -= n;
+  }
+  return true;
+}
+
+// Leaves out a BMP's bytes [gapStart, gapEnd) while reading it: `bytes`
+// holds the file's first bytes, which were read from its start. The header
+// kept then places the pixels right after the palette.
+bool leaveOutGap(std::FILE* f, std::uint64_t gapStart, std::uint64_t gapEnd, std::vector<std::uint8_t>* bytes) {
+  const std::uint64_t readSoFar = bytes->size();
+  if (readSoFar >= gapEnd) {
+    bytes->erase(bytes->begin() + static_cast<std::ptrdiff_t>(gapStart),
+                 bytes->begin() + static_cast<std::ptrdiff_t>(gapEnd));
+  } else {
+    if (readSoFar > gapStart) bytes->resize(static_cast<std::size_t>(gapStart));
+    if (readSoFar < gapStart && !readUpTo(f, static_cast<std::size_t>(gapStart), bytes)) return false;
+    if (bytes->size() == gapStart && !skipBytes(f, gapEnd - std::max(readSoFar, gapStart))) return false;
+  }
+  for (int i = 0; i < 4; ++i) (*bytes)[10 + i] = static_cast<std::uint8_t>(gapStart >> (8 * i));
   return true;
 }
 
@@ -395,9 +439,15 @@ bool readImage(const std::string& path, std::size_t othersAtMost, std::vector<st
     *out = std::move(bytes);
     return true;
   }
-  std::uint64_t extent = 0;
+  std::uint64_t extent = 0, gapStart = 0, gapEnd = 0;
   std::string why;
-  if (!imageExtent(bytes, bytes.size() < kMaxImageHeaderBytes, &extent, &why)) return fail(error, path + ": " + why);
+  if (!imageExtent(bytes, bytes.size() < kMaxImageHeaderBytes, &extent, &gapStart, &gapEnd, &why)) {
+    return fail(error, path + ": " + why);
+  }
+  if (gapEnd > gapStart) {
+    if (!leaveOutGap(f.get(), gapStart, gapEnd, &bytes)) return readFailed(path, error);
+    extent -= gapEnd - gapStart;
+  }
   // extent <= kMaxImageFileBytes: a PGM's sides are at most kMaxImageSide, a BMP's extent is checked.
   if (bytes.size() >= extent) {
     bytes.resize(static_cast<std::size_t>(extent));

@@ -47,7 +47,9 @@ bool decodeImageFile(const std::string& path, const std::vector<std::uint8_t>& b
 
 // Reads an image file as far as its header says, deciding from its first
 // bytes. One that begins as an image the tools read ("P5" or "BM") is read
-// up to the end of the pixels its header names and no further; one whose
+// up to the end of the pixels its header names and no further (the bytes
+// between a BMP's palette and its pixels are skipped, and the header given
+// back places the pixels right after the palette); one whose
 // header rules it out (larger than kMaxImageSide, malformed, a kind not
 // read, a PGM header that does not end within its first 4 KiB) is refused
 // before its pixels are read, with the image's own reason ("PATH: image of

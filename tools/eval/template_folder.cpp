@@ -75,9 +75,9 @@ bool loadTemplateFolder(const std::string& folder, std::vector<TemplateEntry>* o
       tools::SampleFile s;
       if (!tools::parseSampleName(stem, {}, &s)) continue;
       auto& e = entries[{s.finger, s.impression}];
-      // A template is there and listed only when its new one could not be
-      // written: it is an earlier run's, and left out.
-      if (e.present && failure != "not-written") continue;
+      // A template there and listed is an earlier run's (its new one was not
+      // written, or its image has none this time and it could not be
+      // deleted): it is left out.
       e.present = false;
       e.bytes.clear();
       e.finger = s.finger;
