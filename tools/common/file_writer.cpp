@@ -36,7 +36,15 @@ static_assert(std::atomic<int>::is_always_lock_free, "the signal handler reads t
 constexpr int kSlots = 64;
 RemovedOnSignal::Slot slots[kSlots];
 
+// In-place rewrites under way, and an ending signal that came meanwhile: a
+// rewrite in place cannot be undone, so the signal waits for it to end.
+std::atomic<int> inPlaceRewrites{0};
+std::atomic<int> deferredSignal{0};
+static_assert(std::atomic<int>::is_always_lock_free, "the signal handler defers through these");
+
 extern "C" void removeArmedFilesAndDie(int signalNumber) {
+  deferredSignal.store(signalNumber);
+  if (inPlaceRewrites.load() > 0) return;  // the last rewrite to end raises it
   for (RemovedOnSignal::Slot& slot : slots) {
     if (slot.state.load(std::memory_order_acquire) == kArmed) ::unlink(slot.path);
   }
@@ -248,8 +256,8 @@ int reserveRoom(int fd, std::size_t size) {
 // the new content has room (see reserveRoom), so that a full disk, a quota
 // or a file-size limit refuses the write and leaves the file whole; a write
 // that fails after that leaves it incomplete, which the error says.
-bool rewriteInPlace(const std::string& shownPath, const std::string& target, const std::uint8_t* data,
-                    std::size_t size, std::string* error) {
+bool rewriteInPlaceNow(const std::string& shownPath, const std::string& target, const std::uint8_t* data,
+                       std::size_t size, std::string* error) {
   const int fd = ::open(target.c_str(), O_WRONLY | O_NOCTTY | O_NONBLOCK | O_CLOEXEC);
   if (fd < 0) return refuse(error, "write", shownPath, errno);
   if (const int reason = reserveRoom(fd, size); reason != 0) {
@@ -263,6 +271,19 @@ bool rewriteInPlace(const std::string& shownPath, const std::string& target, con
   const int reason = errno;
   if (::close(fd) != 0 && written) return refuse(error, "write", shownPath, errno, kLeftIncomplete);
   return written || refuse(error, "write", shownPath, reason, kLeftIncomplete);
+}
+
+// An ending signal that comes while a file is rewritten in place ends the
+// tool once the rewrite is over, so the file is never left half written.
+bool rewriteInPlace(const std::string& shownPath, const std::string& target, const std::uint8_t* data,
+                    std::size_t size, std::string* error) {
+  catchEndingSignals();
+  inPlaceRewrites.fetch_add(1);
+  const bool written = rewriteInPlaceNow(shownPath, target, data, size, error);
+  if (inPlaceRewrites.fetch_sub(1) == 1) {
+    if (const int signalNumber = deferredSignal.exchange(0); signalNumber != 0) removeArmedFilesAndDie(signalNumber);
+  }
+  return written;
 }
 
 // Opens a new file beside `target`, named after it and never one that
