@@ -271,7 +271,8 @@ RD_EXPORT int RdIsBase64Encoding(const char* data, int length);
  * once: they take turns, and every answer is one that the same calls made
  * one after the other give. A call that cannot wait for its turn (from
  * inside a callback while the other runs on another thread, or nested in
- * one of them on the same thread, from a callback that it causes) answers
+ * one of them on the same thread, from a callback that it causes, or from
+ * a plug-in's getCapPlugins while the library loads the plug-ins) answers
  * as if it came after the running call, which then does its work before
  * returning. A nested RdCapInitialize thus returns RD_ERROR_UNEXPECTED
  * inside a running initialise and initialises nothing twice.

@@ -37,9 +37,12 @@ int CaptureLifecycle::finalize() { return run(Call::kFinalize, nullptr); }
 int CaptureLifecycle::run(Call call, RdCapStatusCallback status) {
   // Application callbacks run with the capture mutex held.
   const bool inCallback = captureRelayState().gate.heldByThisThread();
+  // Nested in plug-in discovery, a runner on another thread may be waiting
+  // for the manager this thread makes: the call cannot wait for it either.
+  const bool canWait = !inCallback && !CaptureManager::beingMadeOnThisThread();
   const std::thread::id self = std::this_thread::get_id();
   std::unique_lock<std::mutex> lock(mutex_);
-  if (!inCallback) idle_.wait(lock, [&] { return !running_ || runner_ == self; });
+  if (canWait) idle_.wait(lock, [&] { return !running_ || runner_ == self; });
   // The callback may run on an object's own thread, where that object
   // refuses to finalise: the 0 promises the stop only with a finisher
   // ready to do it. Without one the call fails here, having changed
@@ -63,6 +66,9 @@ bool CaptureLifecycle::awaitQueuedWork() {
     std::lock_guard<std::mutex> lock(mutex_);
     return !captureRelayState().stopOwed.load() || runner_ == self;
   }
+  // Nested in plug-in discovery: a runner on another thread touches no
+  // manager until this one is published, and may be waiting for it.
+  if (CaptureManager::beingMadeOnThisThread()) return true;
   std::unique_lock<std::mutex> lock(mutex_);
   idle_.wait(lock, [&] { return !running_ || runner_ == self; });
   if (running_) return true;  // nested in the runner's own work

@@ -11,7 +11,8 @@
 // thread runs (that thread may be joining the callback's thread, or
 // waiting for the capture mutex the callback holds), and nested on the
 // runner's own thread (from a callback that the objects it initialises
-// call on that thread).
+// call on that thread), and from a plug-in while discovery runs (a runner
+// on another thread may be waiting for the manager being made).
 //
 // A capture object refuses to finalise on its own threads. A finalize from
 // inside a callback, which may run on such a thread, therefore makes a

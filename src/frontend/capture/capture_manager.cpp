@@ -60,6 +60,8 @@ void clearRelayState() {
 
 CaptureManager* CaptureManager::instance() { return published().load(); }
 
+bool CaptureManager::beingMadeOnThisThread() { return makingOnThisThread != nullptr; }
+
 CaptureManager& CaptureManager::obtain() {
   if (CaptureManager* existing = published().load()) return *existing;
   if (makingOnThisThread != nullptr) return *makingOnThisThread;

@@ -33,6 +33,10 @@ class CaptureManager {
   // discovery has registered the plug-ins' objects: other threads wait
   // for it meanwhile.
   static CaptureManager& obtain();
+  // True on the thread making the manager, while plug-in discovery runs: a
+  // capture call nested in it must not wait for a runner on another
+  // thread, which may itself wait in obtain() for discovery to end.
+  static bool beingMadeOnThisThread();
 
   // Registers object under its name, replacing an earlier object of that
   // name; initialises it at once while capture is initialised. 0, or -5 for

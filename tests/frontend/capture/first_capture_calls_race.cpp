@@ -4,17 +4,23 @@
 //
 //   first_capture_calls_race [--rounds N]   N rounds of each pairing, in
 //                                           children; exit 0 when none failed
-//   first_capture_calls_race --round KIND   one round (add-add, add-init)
+//   first_capture_calls_race --round KIND   one round (add-add, add-init,
+//                                           nested-add-init)
 //
 // A round passes when every RdCapAddPlugin that answered 0 left its object
 // registered: its sensor starts, and after an RdCapInitialize it was
 // initialised once. A child that exits 1 lost an add; any other failure (a
-// sanitizer report, a crash) is counted apart.
+// sanitizer report, a crash, a round that hangs) is counted apart.
+//
+// The program's folder holds a plug-in ("Nest") that adds its object with
+// RdCapAddPlugin from inside discovery, after calling
+// ridgelTestDuringDiscovery below.
 #include <spawn.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
 #include <atomic>
+#include <chrono>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
@@ -97,9 +103,38 @@ int addAndInitialize() {
   return ok ? 0 : kLost;
 }
 
+// Set by the nested-add-init round: the plug-in's discovery starts an
+// RdCapInitialize on another thread, which becomes the runner and then
+// waits for the manager while the plug-in's own add is still to come.
+std::atomic<bool> initializeDuringDiscovery{false};
+std::thread duringDiscovery;
+int initializedDuringDiscovery = -1;
+
+int nestedAddAndInitialize() {
+  FakeCapture object("AppN");
+  initializeDuringDiscovery.store(true);
+  const int added = RdCapAddPlugin(&object);  // the first call: discovery runs here
+  if (duringDiscovery.joinable()) duringDiscovery.join();
+  bool ok = initializedDuringDiscovery == RD_OK && registered(object, added, "AppN1");
+  const int nestStarted = RdCapStartCapture("Nest1", ignoreFinger, ignoreImage);
+  if (nestStarted != RD_OK) {
+    std::fprintf(stderr, "the plug-in's nested add left no Nest object: start answers %d\n", nestStarted);
+    ok = false;
+  }
+  if (ok && object.initializeCalls != 1) {
+    std::fprintf(stderr, "AppN was initialised %d times\n", object.initializeCalls);
+    ok = false;
+  }
+  RdCapFinalize();
+  return ok ? 0 : kLost;
+}
+
 int runRound(const char* kind) {
+  // A round that hangs fails instead of stalling the test.
+  alarm(120);
   if (std::strcmp(kind, "add-add") == 0) return addAndAdd();
   if (std::strcmp(kind, "add-init") == 0) return addAndInitialize();
+  if (std::strcmp(kind, "nested-add-init") == 0) return nestedAddAndInitialize();
   std::fprintf(stderr, "unknown round: %s\n", kind);
   return kBadUsage;
 }
@@ -120,7 +155,7 @@ int spawnRound(const char* self, const char* kind) {
 
 int runRounds(const char* self, int rounds) {
   bool failed = false;
-  for (const char* kind : {"add-add", "add-init"}) {
+  for (const char* kind : {"add-add", "add-init", "nested-add-init"}) {
     int lost = 0, otherFailures = 0;
     for (int i = 0; i < rounds; ++i) {
       const int status = spawnRound(self, kind);
@@ -136,13 +171,27 @@ int runRounds(const char* self, int rounds) {
 
 }  // namespace
 
+// Called by the "Nest" plug-in from inside discovery.
+extern "C" __attribute__((visibility("default"))) void ridgelTestDuringDiscovery() {
+  if (!initializeDuringDiscovery.exchange(false)) return;
+  std::atomic<bool> calling{false};
+  duringDiscovery = std::thread([&calling] {
+    calling.store(true);
+    initializedDuringDiscovery = RdCapInitialize(ignoreStatus);
+  });
+  while (!calling.load()) std::this_thread::yield();
+  // Time for the initialise to take the runner's place; on a slow machine
+  // the round passes without the overlap it looks for.
+  std::this_thread::sleep_for(std::chrono::milliseconds(100));
+}
+
 int main(int argc, char** argv) {
   if (argc == 3 && std::strcmp(argv[1], "--round") == 0) return runRound(argv[2]);
   int rounds = 20;
   if (argc == 3 && std::strcmp(argv[1], "--rounds") == 0) {
     rounds = std::atoi(argv[2]);
   } else if (argc != 1) {
-    std::fprintf(stderr, "usage: %s [--rounds N | --round add-add|add-init]\n", argv[0]);
+    std::fprintf(stderr, "usage: %s [--rounds N | --round add-add|add-init|nested-add-init]\n", argv[0]);
     return kBadUsage;
   }
   if (rounds < 1) return kBadUsage;
