@@ -311,7 +311,9 @@ RD_EXPORT int RdCapInitialize(RdCapStatusCallback status);
  * nothing: capture stays initialised, and a later RdCapFinalize from an
  * application thread stops it and returns 0. */
 RD_EXPORT int RdCapFinalize(void);
-/* Starts delivering finger events and images of one sensor. */
+/* Starts delivering finger events and images of one sensor. The callbacks
+ * of 32 sensors are kept: a 33rd sensor starts, but its events and images
+ * are dropped. */
 RD_EXPORT int RdCapStartCapture(const char* idSensor, RdCapFingerCallback finger,
                                 RdCapImageCallback image);
 /* Stops a sensor; no callback for it after the call returns. Called from
@@ -329,8 +331,9 @@ RD_EXPORT int RdCapAddPlugin(RdCaptureBase* plugin);
  * and the call returns RD_ERROR_WRONG_STATE: a load made while
  * RdCapFinalize runs on another thread, or while a callback on another
  * thread stops "File", or from inside a callback after an RdCapFinalize
- * that a thread of the library still finishes (see RdCapFinalize). A load
- * may be made from any thread beside the other capture calls (see Threads
+ * that a thread of the library still finishes (see RdCapFinalize). So is
+ * a load through a "File" started as a 33rd sensor, which has no place for
+ * its callbacks (see RdCapStartCapture). A load may be made from any thread beside the other capture calls (see Threads
  * above); it returns 0 only once the image has been handed to the image
  * callback recorded for "File". */
 RD_EXPORT int RdCapLoadImageFromFile(const char* fileName, int res);

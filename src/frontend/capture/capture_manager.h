@@ -67,8 +67,9 @@ class CaptureManager {
   // while a relay of that sensor waits for the callback to end.
   int stopCapture(const char* idSensor);
   // -2 when the manager's "File" device is missing or no longer registered;
-  // -107 when the image relay dropped the image because capture is being
-  // stopped; else the device's result mapped.
+  // -107 when the image relay dropped the image (capture is being stopped,
+  // or "File" has no place in the full sensor table); else the device's
+  // result mapped.
   int loadImageFromFile(const char* path, int res);
 
   bool initialized() const;

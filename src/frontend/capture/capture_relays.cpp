@@ -69,8 +69,13 @@ void relayImage(const char* idSensor, int width, int height, const unsigned char
   CaptureRelayState& state = captureRelayState();
   SensorCallbacks callbacks;
   const int entry = state.sensors.find(idSensor, &callbacks);
-  if (entry < 0) return;
-  if (std::strcmp(idSensor, "File") == 0 && rawImage != nullptr && width > 0 && height > 0) {
+  const bool fromFile = idSensor != nullptr && std::strcmp(idSensor, "File") == 0;
+  if (entry < 0) {
+    // "File" started while the table was full: the load delivers nothing.
+    if (fromFile && fileImageWatch != nullptr) fileImageWatch->markDropped();
+    return;
+  }
+  if (fromFile && rawImage != nullptr && width > 0 && height > 0) {
     // The "File" device's buffer is its own and writable; only it is
     // unscrambled.
     const std::size_t size = static_cast<std::size_t>(width) * static_cast<std::size_t>(height);
@@ -78,7 +83,7 @@ void relayImage(const char* idSensor, int width, int height, const unsigned char
   }
   SensorGateLock lock(state, entry);
   const bool delivers = lock && !state.stopOwed.load();
-  if (!delivers && fileImageWatch != nullptr && std::strcmp(idSensor, "File") == 0) {
+  if (!delivers && fileImageWatch != nullptr && fromFile) {
     fileImageWatch->markDropped();
   }
   if (delivers && callbacks.image != nullptr) callbacks.image(idSensor, width, height, rawImage, resX);

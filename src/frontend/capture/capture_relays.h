@@ -50,9 +50,10 @@ void relayImage(const char* idSensor, int width, int height, const unsigned char
                 int resY);
 
 // Watches, on the thread that loads an image through the "File" device,
-// whether the image relay dropped it because capture is being stopped (a
-// stop is owed, or the sensor or every object is stopped from inside a
-// callback). One watch per load; a load nested in a callback has its own.
+// whether the image relay dropped it: capture is being stopped (a stop is
+// owed, or the sensor or every object is stopped from inside a callback),
+// or "File" was started while the sensor table was full, so it has no
+// callbacks. One watch per load; a load nested in a callback has its own.
 class FileImageDropWatch {
  public:
   FileImageDropWatch();

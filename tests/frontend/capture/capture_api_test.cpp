@@ -198,6 +198,24 @@ TEST_F(CaptureApi, The33rdSensorStartsButItsEventsAreDropped) {
   EXPECT_EQ(appEvents[0].id, "Fake31");
 }
 
+TEST_F(CaptureApi, AFileLoadWithNoRoomForItsCallbacksDeliversNothingAndSaysSo) {
+  FakeCapture fake("Fake");
+  ASSERT_EQ(RdCapAddPlugin(&fake), 0);
+  ASSERT_EQ(RdCapInitialize(statusA), 0);
+  for (int i = 0; i < 32; ++i) {
+    ASSERT_EQ(RdCapStartCapture(("Fake" + std::to_string(i)).c_str(), fingerA, imageA), 0);
+  }
+  // "File" starts as the 33rd sensor: its callbacks have no place.
+  ASSERT_EQ(RdCapStartCapture("File", fingerA, imageA), 0);
+  appEvents.clear();
+  const test::TempFolder folder;
+  const std::vector<uint8_t> image = test::greyPattern(40, 30);
+  const std::string path = folder.file("a.bmp");
+  ASSERT_EQ(RdCapSaveRawImageToFile(image.data(), 40, 30, path.c_str(), 501), 0);
+  EXPECT_EQ(RdCapLoadImageFromFile(path.c_str(), 500), RD_ERROR_WRONG_STATE);
+  EXPECT_TRUE(appEvents.empty());
+}
+
 class FileRoad : public CaptureApi {
  protected:
   void SetUp() override {
