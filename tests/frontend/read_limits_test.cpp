@@ -1,6 +1,8 @@
 // A context answers a pair the same whatever it read before: an ISO or ANSI
 // record whose minutiae lie past the context's limits raises the limits for
-// that record only, not for the templates read after it.
+// that record only, not for the templates read after it, and its minutia
+// qualities do not stay with a record of the library's own formats read
+// after it.
 #include <gtest/gtest.h>
 
 #include <functional>
@@ -100,6 +102,34 @@ TEST_F(ReadLimitsTest, TemplatesPastTheLimitsGetTheSameAnswerWhateverTheContextR
       EXPECT_EQ(freshVerify, verify) << f.name << " verified after " << p.name;
       EXPECT_EQ(freshIdentify, identify) << f.name << " identified after " << p.name;
     }
+  }
+}
+
+// A record of the library's own formats keeps no minutia quality: every
+// minutia reads with quality 0, whatever record the work buffer held before,
+// so the matcher keeps the same best minutiae of an oversized template.
+TEST_F(ReadLimitsTest, OwnFormatMinutiaeKeepNoQualityOfAnEarlierRecord) {
+  // 121 minutiae, more than the matcher compares, the best ones last.
+  const std::vector<uint8_t> iso = isoRecordWithMinutiae(
+      121, [](int i) { return 100 - (i * 53) % 101; }, [](int i) { return (i * 37) % 256; });
+
+  auto verifyAfter = [&](const std::vector<uint8_t>* before, const std::vector<uint8_t>& tpl) {
+    int id = -1;
+    Answer a;
+    EXPECT_EQ(RD_OK, RdCreateContext(&id));
+    int score = 0;
+    if (before != nullptr) RdVerify(before->data(), before->data(), &score, id);
+    a.code = RdVerify(tpl.data(), iso.data(), &a.score, id);
+    EXPECT_EQ(RD_OK, RdDestroyContext(id));
+    return a;
+  };
+
+  for (const int format : {1, 3}) {
+    std::vector<uint8_t> tpl(1 << 14);
+    int size = static_cast<int>(tpl.size());
+    ASSERT_EQ(RD_OK, RdConvertTemplate(iso.data(), tpl.data(), &size, 0, format)) << format;
+    tpl.resize(static_cast<size_t>(size));
+    EXPECT_EQ(verifyAfter(nullptr, tpl), verifyAfter(&iso, tpl)) << "format " << format;
   }
 }
 

@@ -26,8 +26,11 @@ inline void writeHeader(ByteWriter& w, uint8_t version) {
 }
 
 // Reads x, y, type, angle of one minutia and checks them against t's
-// limits; false when a byte is missing or a field is out of range.
+// limits; false when a byte is missing or a field is out of range. The
+// fields the record does not hold (the record quality among them) start
+// from their defaults, never from what the slot held before.
 inline bool readMinutiaFields(ByteReader& r, const RdTemplate& t, Minutia* m) {
+  *m = Minutia{};
   m->x = r.i16le();
   m->y = r.i16le();
   m->type = r.u8();
