@@ -109,6 +109,12 @@ ran=()
 pids=()
 for target in $targets; do
   if [ ! -x "$build/fuzz/$target" ]; then
+    # A target named on purpose must be there; of the default list, only
+    # java_arguments_fuzz may be missing (it needs a JDK).
+    if [ -n "${FUZZ_TARGETS:-}" ] && [ ! -e "fuzz/$target.cpp" ] && [ ! -e "$build/fuzz/$target" ]; then
+      echo "fuzz-ci: no fuzz target $target" >&2
+      exit 2
+    fi
     echo "== $target: not built here (java_arguments_fuzz needs a JDK)"
     skipped=$((skipped + 1))
     continue

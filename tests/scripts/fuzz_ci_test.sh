@@ -114,6 +114,10 @@ run "clean"
 [ "$status" -eq 0 ] || fail "clean alone: exited $status"
 said "fuzz-ci: 1 passed, 0 failed, 0 not built" || fail "clean alone: wrong closing line"
 
+run "clean no_such_fuzz"
+[ "$status" -eq 2 ] || fail "a misspelt target: exited $status, expected 2"
+said "fuzz-ci: no fuzz target no_such_fuzz" || fail "a misspelt target is not named"
+
 if [ "$failures" -ne 0 ]; then
   echo "--- fuzz-ci.sh over the faulty targets said:"; echo "$faults_out"
   echo "--- fuzz-ci.sh over the clean target said:"; echo "$out"
