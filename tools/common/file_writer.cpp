@@ -321,23 +321,35 @@ bool takeOverIdentity(int fd, const struct stat& replaced) {
   return ::fchmod(fd, replaced.st_mode & 07777) == 0;
 }
 
+// Whether a file that a new file cannot stand for is rewritten in place.
+enum class InPlace { kWhereNeeded, kNever };
+
 // Writes a new file beside `target` and renames it over the target once
 // whole; after a failure only the new file is removed. `replaced`: the
 // target's status when it exists, else null. Where a new file cannot stand
-// for the target, it is rewritten in place.
+// for the target, it is rewritten in place, or with InPlace::kNever the
+// write is refused, except that a new file that cannot have the replaced
+// file's owner and group keeps the user's, with the replaced permissions
+// less the set-id bits.
 bool replaceByRename(const std::string& shownPath, const std::string& target, const struct stat* replaced,
-                     const std::uint8_t* data, std::size_t size, std::string* error) {
+                     const std::uint8_t* data, std::size_t size, std::string* error,
+                     InPlace inPlace = InPlace::kWhereNeeded) {
+  const bool inPlaceAllowed = replaced != nullptr && inPlace == InPlace::kWhereNeeded;
   RemovedOnSignal pending;
   std::string temporary;
   const int fd = createBeside(target, replaced != nullptr, &temporary, &pending);
   if (fd < 0) {
-    if (replaced != nullptr) return rewriteInPlace(shownPath, target, data, size, error);
-    return refuse(error, "create", shownPath, errno);
+    if (inPlaceAllowed) return rewriteInPlace(shownPath, target, data, size, error);
+    return refuse(error, replaced != nullptr ? "write" : "create", shownPath, errno);
   }
   if (replaced != nullptr && !takeOverIdentity(fd, *replaced)) {
-    ::close(fd);
-    ::unlink(temporary.c_str());
-    return rewriteInPlace(shownPath, target, data, size, error);
+    if (inPlaceAllowed) {
+      ::close(fd);
+      ::unlink(temporary.c_str());
+      return rewriteInPlace(shownPath, target, data, size, error);
+    }
+    (void)::fchown(fd, static_cast<uid_t>(-1), replaced->st_gid);
+    (void)::fchmod(fd, replaced->st_mode & 0777);
   }
   bool written = writeAll(fd, data, size);
   int reason = errno;
@@ -355,7 +367,7 @@ bool replaceByRename(const std::string& shownPath, const std::string& target, co
   }
   reason = errno;
   ::unlink(temporary.c_str());
-  if (replaced != nullptr) return rewriteInPlace(shownPath, target, data, size, error);
+  if (inPlaceAllowed) return rewriteInPlace(shownPath, target, data, size, error);
   return refuse(error, "write", shownPath, reason);
 }
 
@@ -382,6 +394,16 @@ bool writeFileBytes(const std::string& path, const std::uint8_t* data, std::size
   // A new file would split the file from its other links.
   if (st.st_nlink > 1) return rewriteInPlace(path, resolved, data, size, error);
   return replaceByRename(path, resolved, &st, data, size, error);
+}
+
+bool writeOwnFileBytes(const std::string& path, const std::uint8_t* data, std::size_t size, std::string* error) {
+  struct stat earlier;
+  const bool replacing = ::lstat(path.c_str(), &earlier) == 0 && S_ISREG(earlier.st_mode);
+  // What the user's shell would refuse to write is refused, and left as it is.
+  if (replacing && ::faccessat(AT_FDCWD, path.c_str(), W_OK, AT_EACCESS) != 0) {
+    return refuse(error, "write", path, errno);
+  }
+  return replaceByRename(path, path, replacing ? &earlier : nullptr, data, size, error, InPlace::kNever);
 }
 
 bool checkWritable(const std::string& path, std::string* error) {

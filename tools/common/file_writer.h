@@ -34,6 +34,18 @@ namespace ridgel::tools {
 // Nothing but the tool's own unfinished new file is ever removed.
 bool writeFileBytes(const std::string& path, const std::uint8_t* data, std::size_t size, std::string* error);
 
+// Writes a file that is the tool's own (ridgel-synth's prints and their
+// record): always as a new file beside path, renamed over it once whole, so
+// that whatever was under the name (with all its other names, hard links
+// included) keeps its bytes; a symbolic link under the name is replaced,
+// not followed. The new file has the permissions of the file it replaces
+// (or 0666 less the umask), and its owner and group where the user may give
+// them. Never rewrites a file in place: where the new file cannot be made
+// or the rename is refused, nothing is written and the error says why
+// ("cannot write PATH: Device or resource busy"). A file the user may not
+// write is refused ("Permission denied") and left as it is.
+bool writeOwnFileBytes(const std::string& path, const std::uint8_t* data, std::size_t size, std::string* error);
+
 // What writeFileBytes would refuse before writing anything, found without
 // creating or changing a file, with the error it would give: a file the
 // user may not write, a new file in a folder that is missing or that the

@@ -12,7 +12,7 @@
 #include <sstream>
 #include <system_error>
 
-#include "synthetic/own_file.h"
+#include "common/file_writer.h"
 
 namespace ridgel::synth {
 
@@ -174,7 +174,7 @@ bool PrintRecord::mayReplace(const std::string& name, std::string* why) {
 bool PrintRecord::writeWhole(const std::multimap<std::string, Entry>& entries, std::string* error) const {
   std::string text = "# ridgel-synth: the prints it wrote here (name, bytes, FNV-1a checksum); it replaces no other file\n";
   for (const auto& [name, e] : entries) text += entryLine(name, e);
-  return writeOwnFile(path_, reinterpret_cast<const std::uint8_t*>(text.data()), text.size(), error);
+  return tools::writeOwnFileBytes(path_, reinterpret_cast<const std::uint8_t*>(text.data()), text.size(), error);
 }
 
 bool PrintRecord::begin(std::string* error) {

@@ -4,9 +4,9 @@
 #include <filesystem>
 
 #include "common/command_line.h"
+#include "common/file_writer.h"
 #include "common/grey_image.h"
 #include "common/sample_files.h"
-#include "synthetic/own_file.h"
 #include "synthetic/print_record.h"
 #include "synthetic/random.h"
 
@@ -70,7 +70,7 @@ bool writeSyntheticSet(const SetParams& params, const std::string& folder, std::
       const std::vector<std::uint8_t> bytes = tools::encodePgm(imp.image);
       const std::string name = printFileName(f, i);
       if (!record.add(name, bytes, error) ||
-          !writeOwnFile(folder + "/" + name, bytes.data(), bytes.size(), error)) {
+          !tools::writeOwnFileBytes(folder + "/" + name, bytes.data(), bytes.size(), error)) {
         return false;
       }
       if (onWritten) onWritten();
