@@ -6,7 +6,7 @@
 //   TEST_PLUGIN_UNRESOLVED  the file needs a symbol nothing defines
 //   TEST_PLUGIN_NO_ENTRY    the file has no getCapPlugins
 // Its object announces itself through the status callback when initialised.
-#include "ridgel/ridgel_capture.h"
+#include "options_unsupported.h"
 
 #ifndef TEST_PLUGIN_NAME
 #define TEST_PLUGIN_NAME "PlgA"
@@ -18,7 +18,7 @@ extern "C" int ridgelTestSymbolThatNothingDefines(void);
 
 namespace {
 
-class HeaderPlugin : public RdCaptureBase {
+class HeaderPlugin : public OptionsUnsupported {
  public:
   int startCapture(const char*, RdCapFingerCallback, RdSensorImageCallback, int) override { return 0; }
   int stopCapture(const char*) override { return 0; }
@@ -37,22 +37,6 @@ class HeaderPlugin : public RdCaptureBase {
     return TEST_PLUGIN_NAME;
 #endif
   }
-  int getSensorInfo(const char*, const char**) override { return RD_CAP_NOT_SUPPORTED; }
-  int reserved8(const char*) override { return RD_CAP_NOT_SUPPORTED; }
-  int reserved9(const char*, unsigned char) override { return RD_CAP_NOT_SUPPORTED; }
-  int reserved10(const char*, void*) override { return RD_CAP_NOT_SUPPORTED; }
-  int setSensorOption(const char*, unsigned char) override { return RD_CAP_NOT_SUPPORTED; }
-  int getSensorOption(const char*, unsigned char*) override { return RD_CAP_NOT_SUPPORTED; }
-  int reserved13(const char*, unsigned char) override { return RD_CAP_NOT_SUPPORTED; }
-  int reserved14(const char*, void*) override { return RD_CAP_NOT_SUPPORTED; }
-  int reserved15(const char*, int) override { return RD_CAP_NOT_SUPPORTED; }
-  int reserved16(const char*, int) override { return RD_CAP_NOT_SUPPORTED; }
-  int reserved17(const char*, int) override { return RD_CAP_NOT_SUPPORTED; }
-  int reserved18(const char*, int) override { return RD_CAP_NOT_SUPPORTED; }
-  int reserved19(const char*, unsigned char) override { return RD_CAP_NOT_SUPPORTED; }
-  int reserved20(const char*, void*) override { return RD_CAP_NOT_SUPPORTED; }
-  int reserved21(const char*, unsigned char, unsigned char) override { return RD_CAP_NOT_SUPPORTED; }
-  int reserved22(const char*, void*, void*) override { return RD_CAP_NOT_SUPPORTED; }
 };
 
 HeaderPlugin object;
