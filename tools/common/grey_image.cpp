@@ -415,14 +415,10 @@ bool leaveOutGap(std::FILE* f, std::uint64_t gapStart, std::uint64_t gapEnd, std
   return true;
 }
 
-// Reads an image file by its first bytes. One that begins as an image the
-// tools read is read up to the end of the pixels its header names; any
-// other is refused at once or, with othersWhole, read whole (at most
-// kMaxImageFileBytes).
-// Any other file: refused when othersAtMost is 0, else read up to
-// othersAtMost bytes.
-bool readImage(const std::string& path, std::size_t othersAtMost, std::vector<std::uint8_t>* out,
-               std::string* error) {
+}  // namespace
+
+bool readImageFileBytes(const std::string& path, std::size_t othersAtMost, std::vector<std::uint8_t>* out,
+                        std::string* error) {
   FilePtr f(nullptr, std::fclose);
   if (!openFile(path, &f, error)) return false;
   std::vector<std::uint8_t> bytes;
@@ -458,13 +454,6 @@ bool readImage(const std::string& path, std::size_t othersAtMost, std::vector<st
   return true;
 }
 
-}  // namespace
-
-bool readImageFileBytes(const std::string& path, std::size_t othersAtMost, std::vector<std::uint8_t>* out,
-                        std::string* error) {
-  return readImage(path, othersAtMost, out, error);
-}
-
 bool readFileBytes(const std::string& path, std::size_t maxBytes, std::vector<std::uint8_t>* out,
                    std::string* error) {
   FilePtr f(nullptr, std::fclose);
@@ -498,7 +487,7 @@ bool decodeImageFile(const std::string& path, const std::vector<std::uint8_t>& b
 
 bool loadImageFile(const std::string& path, GreyImage* out, std::string* error) {
   std::vector<std::uint8_t> bytes;
-  return readImage(path, 0, &bytes, error) && decodeImageFile(path, bytes, out, error);
+  return readImageFileBytes(path, 0, &bytes, error) && decodeImageFile(path, bytes, out, error);
 }
 
 std::vector<std::uint8_t> encodePgm(const GreyImage& image) {

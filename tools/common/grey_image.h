@@ -54,9 +54,10 @@ bool decodeImageFile(const std::string& path, const std::vector<std::uint8_t>& b
 // read, a PGM header that does not end within its first 4 KiB) is refused
 // before its pixels are read, with the image's own reason ("PATH: image of
 // 30000x30000 pixels: larger than the tool accepts ..."). Any other file is
-// read up to othersAtMost bytes (at least 1), for a caller that also takes
-// other files (a template): one byte more than the largest it takes tells
-// such a file from a longer one without reading the rest.
+// read up to othersAtMost bytes, for a caller that also takes other files
+// (a template): one byte more than the largest it takes tells such a file
+// from a longer one without reading the rest. With othersAtMost 0 it is
+// refused ("PATH: neither a binary PGM nor a BMP file").
 bool readImageFileBytes(const std::string& path, std::size_t othersAtMost, std::vector<std::uint8_t>* out,
                         std::string* error);
 

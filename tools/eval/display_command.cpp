@@ -52,7 +52,7 @@ std::vector<std::uint8_t> templateOf(const std::string& path, int res, int conte
   std::vector<std::uint8_t> bytes;
   // A template is at most kTemplateCapacity bytes: one byte more shows a
   // longer file, which is refused without reading the rest.
-  const std::size_t othersAtMost = templateAllowed ? static_cast<std::size_t>(tools::kTemplateCapacity) + 1 : 1;
+  const std::size_t othersAtMost = templateAllowed ? static_cast<std::size_t>(tools::kTemplateCapacity) + 1 : 0;
   if (!tools::readImageFileBytes(path, othersAtMost, &bytes, error)) return {};
   if (templateAllowed && !bytes.empty() && !tools::looksLikeImage(bytes)) {
     if (bytes.size() > static_cast<std::size_t>(tools::kTemplateCapacity)) {
